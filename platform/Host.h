@@ -1,0 +1,37 @@
+#pragma once
+// What the game asks of the device and its window: size, frame rate, redraw, focus, keep-awake,
+// ending the application.
+
+namespace fw {
+
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    /// The drawable size of the full-screen window in device pixels.
+    virtual ScreenSize fullScreenSize() const = 0;
+    /// Ticks per second; 0 stops ticking (time still passes).
+    virtual void setFrameRate(double fps) = 0;
+    virtual double frameRate() const = 0;
+    /// Draw the current display at once, outside the rhythm of the ticks.
+    virtual void requestRedraw() = 0;
+    /// Keys reach the application's key handlers.
+    virtual void setKeyboardFocus() = 0;
+    virtual void keepAwake(bool on) = 0;
+    /// Ends the application after the current event.
+    virtual void quit() = 0;
+    virtual bool quitRequested() const = 0;
+    /// The Android immersive full-screen service; absent on desktop.
+    virtual bool immersiveAvailable() const { return false; }
+    virtual bool immersiveSupported() const { return false; }
+    virtual void enterImmersive() {}
+    virtual ScreenSize immersiveSize() const { return fullScreenSize(); }
+    /// Opens an address outside the game (browser, store). Only http and https are opened.
+    virtual bool openUrl(const char* url) = 0;
+};
+
+}  // namespace fw
