@@ -84,10 +84,12 @@ struct WeldJointDef {
 class Body {
 public:
     virtual ~Body() = default;
+    /// During step() (from a contact callback) the fixture is added as soon as the step returns.
     virtual void createFixture(const FixtureDef& def) = 0;
     virtual Vec2 position() const = 0;
     virtual double angle() const = 0;
     virtual Vec2 worldCenter() const = 0;  ///< centre of mass in world coordinates
+    /// During step() (from a contact callback) the move happens as soon as the step returns.
     virtual void setTransform(Vec2 position, double angle) = 0;
     virtual Vec2 linearVelocity() const = 0;
     virtual void setLinearVelocity(Vec2 v) = 0;
@@ -153,10 +155,14 @@ public:
 class World {
 public:
     virtual ~World() = default;
+    /// Returns nullptr during step() (from a contact callback): bodies cannot be added then.
     virtual Body* createBody(const BodyDef& def) = 0;
     /// Destroys the body with its fixtures and joints; touching contacts end at once (EndContact
-    /// is called inside this call). Not allowed during step().
+    /// is called inside this call). Called during step() (from a contact callback) the body and
+    /// its joints stop being counted and listed at once, and are destroyed (EndContact included)
+    /// as soon as the step returns; their pointers stay valid until then.
     virtual void destroyBody(Body* body) = 0;
+    /// The joint creators return nullptr during step() (from a contact callback).
     virtual Joint* createRevoluteJoint(const RevoluteJointDef& def) = 0;
     virtual Joint* createPrismaticJoint(const PrismaticJointDef& def) = 0;
     virtual Joint* createWeldJoint(const WeldJointDef& def) = 0;
