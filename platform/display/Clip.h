@@ -98,6 +98,7 @@ public:
     Rect boundsIn(const Clip* space) const;
     /// Explicit own bounds for clips without art (markers, hit areas).
     void setOwnBounds(Rect r) { m_ownBounds = r; }
+    const std::optional<Rect>& ownBounds() const { return m_ownBounds; }
 
     Affine localTransform() const;
     Affine stageTransform() const;

@@ -1,0 +1,34 @@
+#include "app/shared/GameSession.h"
+
+#include <cstdlib>
+
+#include "code/AssetRequirements.h"
+#include "code/GameBehaviours.h"
+
+namespace fw {
+
+GameSession::GameSession(Host& host, Clock& clock, const SoundFactory& makeSound, std::filesystem::path assetsDir,
+                         std::filesystem::path data, std::uint64_t seed)
+    : catalog(std::move(assetsDir)),
+      sound(makeSound(catalog)),
+      random(seed),
+      platform{host, clock, random, *sound, stage, tweens, catalog,
+               [this](const std::string& name) { return std::make_unique<FileKeyValueStore>(dataDir, name); }},
+      dataDir(std::move(data)) {
+    catalog.require(gameAssetRequirements());
+    catalog.requireSounds(gameSoundRequirements());
+}
+
+GameSession::~GameSession() { game.reset(); }
+
+void GameSession::start() {
+    registerGameBehaviours(catalog, [this] { return game.get(); });
+    game = std::make_unique<Main>(platform, shared);
+}
+
+std::filesystem::path defaultAssetsDir() {
+    if (const char* env = std::getenv("FROSTWHEEL_ASSETS"); env && *env) return env;
+    return FROSTWHEEL_ASSETS_DIR;
+}
+
+}  // namespace fw

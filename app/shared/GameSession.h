@@ -1,0 +1,39 @@
+#pragma once
+// Everything a running game is made of, for both the window and the headless runner: the
+// catalogue, the display tree, tweens, random numbers, the progress folder and the game root.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "code/Main.h"
+#include "platform/Platform.h"
+
+namespace fw {
+
+class GameSession {
+public:
+    /// Loads and checks the catalogue; throws AssetError naming what is missing.
+    using SoundFactory = std::function<std::unique_ptr<SoundSystem>(const Catalog&)>;
+    GameSession(Host& host, Clock& clock, const SoundFactory& makeSound, std::filesystem::path assetsDir,
+                std::filesystem::path dataDir, std::uint64_t seed);
+    ~GameSession();
+
+    /// Makes the game root (the splash starts).
+    void start();
+
+    Stage stage;
+    Tweener tweens;
+    Catalog catalog;
+    std::unique_ptr<SoundSystem> sound;
+    SeededRandom random;
+    MainShared shared;
+    Platform platform;
+    std::unique_ptr<Main> game;
+    std::filesystem::path dataDir;
+};
+
+/// The assets folder: $FROSTWHEEL_ASSETS when set, else the one the build was made from.
+std::filesystem::path defaultAssetsDir();
+
+}  // namespace fw

@@ -1,0 +1,227 @@
+#include "app/shared/SimRunner.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "code/LevelStore.h"
+#include "platform/core/JsonWriter.h"
+#include "platform/sdl/Screenshot.h"
+
+namespace fw {
+
+namespace {
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+bool number(const std::string& s, double& v) {
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0' && std::isfinite(v);
+}
+
+bool keyByName(const std::string& name, Key& key, char& letter) {
+    letter = 0;
+    static const std::pair<const char*, Key> named[] = {{"Up", Key::Up},       {"Down", Key::Down},
+                                                        {"Left", Key::Left},   {"Right", Key::Right},
+                                                        {"Space", Key::Space}, {"Control", Key::Control},
+                                                        {"Back", Key::Back}};
+    for (auto& [n, k] : named)
+        if (name == n) {
+            key = k;
+            return true;
+        }
+    if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0]))) {
+        key = Key::Letter;
+        letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+SimRunner::SimRunner(SimOptions options) : m_options(std::move(options)), m_host(m_options.screen) {
+    auto makeSound = [this](const Catalog& catalog) {
+        auto sound = std::make_unique<RecordingSoundSystem>(catalog.sounds(), m_host);
+        m_sound = sound.get();
+        return sound;
+    };
+    m_session = std::make_unique<GameSession>(m_host, m_host, makeSound, m_options.assetsDir, m_options.dataDir,
+                                              m_options.seed);
+    m_session->start();
+}
+
+SimRunner::~SimRunner() = default;
+
+void SimRunner::frame() {
+    m_host.advanceFrame(m_session->stage, m_session->tweens);
+    m_sound->pump();
+    ++m_frames;
+}
+
+Clip* SimRunner::resolve(const std::string& path) {
+    std::string first = path.substr(0, path.find('.'));
+    std::string rest = path.find('.') == std::string::npos ? "" : path.substr(path.find('.') + 1);
+    for (Clip* top : {&game().root(), &m_session->stage.root()}) {
+        // The topmost clip of that name wins, as a player would see it.
+        auto& kids = top->children();
+        for (std::size_t i = kids.size(); i-- > 0;) {
+            if (kids[i]->name() != first) continue;
+            Clip::Ptr found = rest.empty() ? kids[i] : kids[i]->find(rest);
+            if (found) return found.get();
+        }
+    }
+    return nullptr;
+}
+
+std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
+    std::string line = rawLine.substr(0, rawLine.find('#'));
+    auto w = words(line);
+    if (w.empty()) return "";
+    const std::string& cmd = w[0];
+    Stage& stage = m_session->stage;
+    double a = 0, b = 0;
+
+    if (m_host.quitRequested()) return "the game has ended; '" + cmd + "' cannot run";
+
+    if (cmd == "tick" && w.size() == 2 && number(w[1], a) && a >= 0) {
+        for (long i = 0; i < static_cast<long>(a) && !m_host.quitRequested(); ++i) frame();
+        return "";
+    }
+    if (cmd == "wait" && w.size() == 2 && number(w[1], a) && a >= 0) {
+        long n = std::lround(a / HeadlessHost::FRAME_MS);
+        for (long i = 0; i < n && !m_host.quitRequested(); ++i) frame();
+        return "";
+    }
+    if (cmd == "key" && w.size() == 3 && (w[1] == "down" || w[1] == "up")) {
+        Key key;
+        char letter;
+        if (!keyByName(w[2], key, letter)) return "unknown key '" + w[2] + "'";
+        if (w[1] == "down") {
+            KeyEvent e = stage.dispatchKeyDown(key, letter);
+            if (key == Key::Back && !e.defaultPrevented) m_host.quit();
+        } else {
+            stage.dispatchKeyUp(key, letter);
+        }
+        return "";
+    }
+    if (cmd == "click" && (w.size() == 2 || w.size() == 3)) {
+        Point p;
+        if (w.size() == 3) {
+            if (!number(w[1], a) || !number(w[2], b)) return "click needs X Y or a PATH";
+            p = {a, b};
+        } else {
+            Clip* c = resolve(w[1]);
+            if (!c) return "no clip at '" + w[1] + "'";
+            if (!c->onStage() || !c->isShown()) return "'" + w[1] + "' is not shown";
+            Rect r = c->boundsIn(nullptr);
+            p = {r.x + r.width / 2, r.y + r.height / 2};
+            // A click aimed at a clip reaches it even when something transparent lies above.
+            stage.dispatchTouchBegin({1, p});
+            stage.dispatchTouchEnd({1, p});
+            stage.dispatchClickOn(*c);
+            return "";
+        }
+        // As on the desktop, the mouse is also a finger.
+        stage.dispatchTouchBegin({1, p});
+        stage.dispatchTouchEnd({1, p});
+        stage.dispatchClick(p);
+        return "";
+    }
+    if (cmd == "touch" && (w.size() == 4 || w.size() == 5) && (w[1] == "down" || w[1] == "up")) {
+        double id = 0;
+        if (!number(w[2], id) || id == 0) return "touch ids are whole numbers other than 0";
+        Point p;
+        if (w.size() == 5) {
+            if (!number(w[3], a) || !number(w[4], b)) return "touch needs ID X Y or ID PATH";
+            p = {a, b};
+        } else {
+            Clip* c = resolve(w[3]);
+            if (!c) return "no clip at '" + w[3] + "'";
+            Rect r = c->boundsIn(nullptr);
+            p = {r.x + r.width / 2, r.y + r.height / 2};
+        }
+        TouchEvent e{static_cast<std::int64_t>(id), p};
+        if (w[1] == "down") stage.dispatchTouchBegin(e);
+        else stage.dispatchTouchEnd(e);
+        return "";
+    }
+    if (cmd == "swipe" && w.size() == 2) {
+        if (w[1] == "left") stage.dispatchSwipe({-1, 0});
+        else if (w[1] == "right") stage.dispatchSwipe({1, 0});
+        else if (w[1] == "up") stage.dispatchSwipe({0, -1});
+        else if (w[1] == "down") stage.dispatchSwipe({0, 1});
+        else return "swipe takes left, right, up or down";
+        return "";
+    }
+    if (cmd == "focus" && w.size() == 2) {
+        if (w[1] == "lost") stage.deactivated.emit();
+        else if (w[1] == "gained") stage.activated.emit();
+        else return "focus takes lost or gained";
+        return "";
+    }
+    if (cmd == "network" && w.size() == 2 && w[1] == "change") {
+        stage.networkChanged.emit();
+        return "";
+    }
+    if (cmd == "progress" && w.size() == 3 && number(w[1], a) && number(w[2], b)) {
+        game().onProgress(a, b);
+        return "";
+    }
+    if (cmd == "start" && w.size() == 2 && number(w[1], a) && a >= 1 && a <= 20 && a == std::floor(a)) {
+        if (game().rootFrame() != 3) return "'start' needs the title to have been reached";
+        game().playGame(a, true);
+        return "";
+    }
+    if (cmd == "dump" && w.size() == 1) {
+        out << game().dumpJson(m_host.ticks()) << '\n';
+        out.flush();
+        return "";
+    }
+    if (cmd == "shot" && w.size() == 2) {
+        return writeScreenshot(stage, m_options.assetsDir, m_options.screen.width, m_options.screen.height, w[1]);
+    }
+    static const char* known[] = {"tick", "wait", "key", "click", "touch", "swipe", "focus", "network", "progress",
+                                  "start", "dump", "shot"};
+    for (const char* k : known)
+        if (cmd == k) return "bad arguments for '" + cmd + "': '" + line + "'";
+    return "unknown command '" + cmd + "'";
+}
+
+std::string SimRunner::run(std::istream& script, std::ostream& out) {
+    std::string line;
+    int n = 0;
+    while (std::getline(script, line)) {
+        ++n;
+        std::string err = command(line, out);
+        if (!err.empty()) return "line " + std::to_string(n) + ": " + err;
+    }
+    return "";
+}
+
+std::string levelsJson() {
+    JsonWriter j;
+    j.beginArray();
+    for (int n = 1; n <= LevelStore::LEVEL_COUNT; ++n) {
+        j.beginArray();
+        for (const LevelRecord& r : LevelStore::level(n)) {
+            j.beginObject();
+            j.field("type", r.type).field("name", r.name).field("x", r.x).field("y", r.y);
+            j.field("width", r.width).field("height", r.height).field("rotation", r.rotation);
+            j.field("sensor", r.sensor).field("bodyType", r.bodyType);
+            j.endObject();
+        }
+        j.endArray();
+    }
+    j.endArray();
+    return j.str();
+}
+
+}  // namespace fw

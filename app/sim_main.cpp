@@ -1,0 +1,65 @@
+// frostwheel-sim: the real game on the headless backend, driven by a script.
+// Usage: frostwheel-sim [--screen WxH] [--data DIR] [--seed N] [SCRIPT]   (stdin without SCRIPT)
+//        frostwheel-sim --levels
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "app/shared/SimRunner.h"
+
+int main(int argc, char** argv) {
+    fw::SimOptions options;
+    options.dataDir = std::filesystem::current_path() / "frostwheel-data";
+    const char* scriptPath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--levels") {
+            std::cout << fw::levelsJson() << '\n';
+            return 0;
+        } else if (arg == "--screen" && i + 1 < argc) {
+            int w = 0, h = 0;
+            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
+                std::cerr << "frostwheel-sim: --screen takes WxH, for example 1920x1080\n";
+                return 2;
+            }
+            options.screen = {w, h};
+        } else if (arg == "--data" && i + 1 < argc) {
+            options.dataDir = argv[++i];
+        } else if (arg == "--seed" && i + 1 < argc) {
+            options.seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << "usage: frostwheel-sim [--screen WxH] [--data DIR] [--seed N] [SCRIPT]\n"
+                         "       frostwheel-sim --levels\n";
+            return 0;
+        } else if (!scriptPath && arg[0] != '-') {
+            scriptPath = argv[i];
+        } else {
+            std::cerr << "frostwheel-sim: unknown argument '" << arg << "'\n";
+            return 2;
+        }
+    }
+    try {
+        fw::SimRunner runner(options);
+        std::string error;
+        if (scriptPath) {
+            std::ifstream in(scriptPath);
+            if (!in) {
+                std::cerr << "frostwheel-sim: cannot read " << scriptPath << '\n';
+                return 2;
+            }
+            error = runner.run(in, std::cout);
+        } else {
+            error = runner.run(std::cin, std::cout);
+        }
+        if (!error.empty()) {
+            std::cerr << "frostwheel-sim: " << (scriptPath ? scriptPath : "stdin") << ": " << error << '\n';
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "frostwheel-sim: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

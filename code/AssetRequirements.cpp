@@ -1,0 +1,50 @@
+#include "code/AssetRequirements.h"
+
+#include <string>
+
+namespace fw {
+
+std::vector<Catalog::Requirement> gameAssetRequirements() {
+    std::vector<Catalog::Requirement> req = {
+        {"preloaderScreen", {"loadingLogo", "preloaderBar"}},
+        {"TitleScreen", {"playTitle", "moreg"}},
+        {"Instructions", {"playInstr", "moreg"}},
+        {"SelectLevel",
+         {"playSelectLvl", "moreg", "prevBtn", "nextBtn", "diffbtns.easy", "diffbtns.normal", "diffbtns.selected",
+          "containerHolder.zone1", "containerHolder.zone2"}},
+        {"Win", {"nextLevel", "moreg", "time"}},
+        {"Congratulations", {"playAgain", "moreg"}},
+        {"Lost", {"restart", "moreg", "mesaj"}},
+        {"NoInternetScreen", {"playMenuNoInternet"}},
+        {"Pauza", {"restarted", "meniu", "moreg"}},
+        {"ExitPopup", {"yesBtn", "noBtn"}},
+        {"Interfata", {"level", "time", "trickanim.trick.trickname", "pauseBtn", "reset", "soundBtn"}},
+        {"ScreenControl", {"Jump", "upPedal", "downPedal", "accPedal", "backPedal"}},
+        {"ScreenControl2", {"Jump", "acc", "back", "instructions.backward", "instructions.forward"}},
+        {"Motocicleta0",
+         {"body", "body2", "body3", "body4", "wheel1", "wheel2", "backJoint", "frontJoint", "suspensieSpateSus"}},
+        {"CorpMotocicleta0", {}},
+        {"WheelFront", {}, 2},
+        {"WheelBack", {}, 2},
+        {"Corp", {}, 2},
+        {"SuspensieFata0", {}},
+        {"SuspensieSpate0", {}},
+        {"Background", {}},
+        {"BackgroundF", {}},
+        {"checkPoint", {}},
+        {"mobileBigAd", {}},
+    };
+    for (int n = 1; n <= 20; ++n) {
+        std::string b = "containerHolder.zone1.level" + std::to_string(n);
+        req[3].childPaths.push_back(b + ".levelNr");
+        req[3].childPaths.push_back(b + ".lacat");
+        req.push_back({"Level" + std::to_string(n), {"bg", "carPosition1"}});
+    }
+    return req;
+}
+
+std::vector<std::string> gameSoundRequirements() {
+    return {"Music", "Idle", "Acc", "ButtonS", "Jump", "CrashOm", "Crash"};
+}
+
+}  // namespace fw

@@ -1,0 +1,357 @@
+#include "code/Bike.h"
+
+#include <cmath>
+
+#include "code/Main.h"
+
+namespace fw {
+
+using physics::Body;
+using physics::BodyDef;
+using physics::BodyKind;
+using physics::FixtureDef;
+using physics::Joint;
+
+namespace {
+constexpr int BIKE_GROUP = -1;  // no two parts of the bike ever collide with each other
+}
+
+Bike::Bike(physics::World& world, int worldScale, Clip::Ptr container, Main& game)
+    : _world(world), world_scale(worldScale), levelContainer(std::move(container)), m_game(game) {}
+
+Bike::~Bike() = default;
+
+void Bike::setProperties(Vec2 position, std::string tipName, int bikeType, double wheelSpeed) {
+    POSITION = position;
+    tip = std::move(tipName);
+    type = bikeType;
+    speed = wheelSpeed;
+    jumpSnd = "Jump";
+    crashSnd1 = "Crash";
+    crashSnd2 = "CrashOm";
+    setupCar();
+}
+
+BodyTag* Bike::newTag(Clip::Ptr graphic, std::string name, std::string nume) {
+    auto tag = std::make_unique<BodyTag>();
+    tag->graphic = graphic ? std::move(graphic) : Clip::create();
+    tag->name = std::move(name);
+    tag->nume = std::move(nume);
+    m_tags.push_back(std::move(tag));
+    return m_tags.back().get();
+}
+
+Body* Bike::makeDynamic(BodyTag* tag, Vec2 position, double angularDamping) {
+    BodyDef def;
+    def.kind = BodyKind::Dynamic;
+    def.position = position;
+    def.angularDamping = angularDamping;
+    def.userData = tag;
+    return _world.createBody(def);
+}
+
+void Bike::boxFixture(Body* body, const Clip& marker, double density, double friction, bool sensor) {
+    FixtureDef f;
+    f.shape = FixtureDef::Shape::Box;
+    f.halfWidth = marker.width() / 2 / world_scale;
+    f.halfHeight = marker.height() / 2 / world_scale;
+    f.density = density;
+    f.friction = friction;
+    f.sensor = sensor;
+    f.groupIndex = BIKE_GROUP;
+    body->createFixture(f);
+}
+
+Bike::Vec2 Bike::markerPos(const char* name) const {
+    Clip::Ptr m = poz->child(name);
+    return {m->x() / world_scale, m->y() / world_scale};
+}
+
+void Bike::setupCar() {
+    Catalog& catalog = m_game.platform().catalog;
+    MainShared& s = m_game.shared();
+    const Vec2 P = POSITION;
+    const std::string typeName = std::to_string(type);
+
+    poz = catalog.make("Motocicleta" + typeName);
+    const Vec2 w1 = markerPos("wheel1"), w2 = markerPos("wheel2");
+
+    // 1-2: wheels; both take their radius from the front wheel's art.
+    Clip::Ptr frontClip = catalog.make("WheelFront");
+    levelContainer->addChild(frontClip);
+    const double radius = frontClip->width() / 2 / world_scale;
+    FixtureDef wheel;
+    wheel.shape = FixtureDef::Shape::Circle;
+    wheel.radius = radius;
+    wheel.density = 2;
+    wheel.friction = 7;
+    wheel.groupIndex = BIKE_GROUP;
+    frontWheel = makeDynamic(newTag(frontClip, "RoataF", "Roata"), {P.x + w2.x, P.y + w2.y}, 1);
+    frontWheel->createFixture(wheel);
+
+    Clip::Ptr backClip = catalog.make("WheelBack");
+    levelContainer->addChild(backClip);
+    backWheel = makeDynamic(newTag(backClip, "RoataB", "Roata"), {P.x + w1.x, P.y + w1.y}, 1);
+    backWheel->createFixture(wheel);
+
+    // 3-8: chassis, ballast, rider and ground sensor, placed at their markers.
+    Clip::Ptr chassisClip = catalog.make("CorpMotocicleta" + typeName);
+    BodyTag* chassisTag = newTag(chassisClip, "Masina");
+    chassisTag->life = maxLife;
+    chassisTag->finished = false;
+    bodyB = makeDynamic(chassisTag, P);
+    boxFixture(bodyB, *poz->child("body"), 1, 1);
+
+    const Vec2 b2 = markerPos("body2"), b3 = markerPos("body3"), b4 = markerPos("body4");
+    bodyB2 = makeDynamic(nullptr, {P.x + b2.x, P.y + b2.y});
+    boxFixture(bodyB2, *poz->child("body2"), 1, 1);
+
+    Clip::Ptr riderClip = catalog.make("Corp");
+    bodyB3 = makeDynamic(newTag(riderClip, "Corp"), {P.x + b3.x, P.y + b3.y});
+    boxFixture(bodyB3, *poz->child("body3"), 1, 1);
+
+    bodyB4 = makeDynamic(newTag(nullptr, "Air"), {P.x + b4.x, P.y + b4.y});
+    boxFixture(bodyB4, *poz->child("body4"), 0.1, 1, true);
+
+    // 9-10: the welds and the rider joints. Their offsets are world values divided by the scale
+    // once more, so the anchors drift with the start position; two rider joints at two points
+    // still hold the rider rigidly.
+    C = bodyB->position();
+    const Vec2 R = bodyB3->position();
+    const Vec2 weldOffset{C.x / 30, C.y / 30};
+    makeWeldJoint(bodyB4, bodyB, &weldOffset);
+    makeWeldJoint(bodyB2, bodyB, &weldOffset);
+    const Vec2 rider1{(C.x + 10) / 30, R.y / 30};
+    const Vec2 rider2{(C.x - 20) / 30, C.y / 30};
+    corpJoint1 = makeRevoluteJoint(bodyB3, bodyB, &rider1);
+    corpJoint2 = makeRevoluteJoint(bodyB3, bodyB, &rider2);
+
+    auto sliderAxis = [&](const char* upper, Vec2 wheelMarker) {
+        Vec2 u = markerPos(upper);
+        double a = std::atan2(wheelMarker.x - u.x, wheelMarker.y - u.y);
+        return Vec2{std::sin(a), std::cos(a)};
+    };
+
+    // 11: rear suspension.
+    rearLink = makeBody("null", *poz->child("backJoint"), *poz->child("wheel1"));
+    motor1 = makeRevoluteJoint(backWheel, rearLink, &BodyTag::of(rearLink)->capat2);
+    motor1->enableMotor(true);
+    {
+        physics::PrismaticJointDef d;
+        d.bodyA = bodyB;
+        d.bodyB = rearLink;
+        Vec2 bj = markerPos("backJoint");
+        d.worldAnchor = {C.x + bj.x, C.y + bj.y};
+        d.worldAxis = sliderAxis("backJoint", w1);
+        d.enableLimit = true;
+        d.lowerTranslation = 0;
+        d.upperTranslation = 0.05;
+        d.enableMotor = true;
+        jointRoataSpate = _world.createPrismaticJoint(d);
+    }
+
+    // 12: front suspension.
+    frontLink = makeBody("null", *poz->child("frontJoint"), *poz->child("wheel2"));
+    motor2 = makeRevoluteJoint(frontWheel, frontLink, &BodyTag::of(frontLink)->capat2);
+    motor2->enableMotor(true);
+    {
+        physics::PrismaticJointDef d;
+        d.bodyA = bodyB;
+        d.bodyB = frontLink;
+        Vec2 fj = markerPos("frontJoint");
+        d.worldAnchor = {C.x + fj.x, C.y + fj.y};
+        d.worldAxis = sliderAxis("frontJoint", w2);
+        d.enableLimit = true;
+        d.lowerTranslation = 0;
+        d.upperTranslation = 0.08;
+        d.enableMotor = true;
+        jointRoataFata = _world.createPrismaticJoint(d);
+    }
+
+    // 13-16: the chassis art, fork, swing arm and rider, in that stacking order.
+    levelContainer->addChild(chassisClip);
+    makeSuspensiiF();
+    makeSuspensiiS();
+    levelContainer->addChild(riderClip);
+
+    // 17.
+    for (Joint* slider : {jointRoataSpate, jointRoataFata}) {
+        slider->setMaxMotorForce(3);
+        slider->setMotorSpeed(2);
+    }
+
+    // 18.
+    s.dinamicObjects.push_back(bodyB);
+    s.dinamicObjects.push_back(backWheel);
+    s.dinamicObjects.push_back(frontWheel);
+    s.dinamicObjects.push_back(bodyB3);
+}
+
+void Bike::makeSuspensiiF() {
+    fork = makeBody("SuspensieFata" + std::to_string(type), *poz->child("frontJoint"), *poz->child("wheel2"));
+    makeRevoluteJoint(frontWheel, fork, &BodyTag::of(fork)->capat2);
+    physics::PrismaticJointDef d;
+    d.bodyA = bodyB;
+    d.bodyB = fork;
+    Vec2 fj = markerPos("frontJoint"), w2 = markerPos("wheel2");
+    d.worldAnchor = {C.x + fj.x, C.y + fj.y};
+    double a = std::atan2(w2.x - fj.x, w2.y - fj.y);
+    d.worldAxis = {std::sin(a), std::cos(a)};
+    _world.createPrismaticJoint(d);
+}
+
+void Bike::makeSuspensiiS() {
+    swingArm = makeBody("SuspensieSpate" + std::to_string(type), *poz->child("suspensieSpateSus"), *poz->child("wheel1"));
+    makeRevoluteJoint(bodyB, swingArm);
+    makeRevoluteJoint(backWheel, swingArm, &BodyTag::of(swingArm)->capat2);
+}
+
+Body* Bike::makeBody(const std::string& name, const Clip& end1, const Clip& end2) {
+    const double angle = std::atan2(end1.y() - end2.y(), end1.x() - end2.x());
+    const Vec2 centre{POSITION.x + (end1.x() + end2.x()) / 2 / world_scale,
+                      POSITION.y + (end1.y() + end2.y()) / 2 / world_scale};
+    const double length = std::hypot(end1.x() - end2.x(), end1.y() - end2.y());
+    Clip::Ptr graphic;
+    if (name != "null") {
+        graphic = m_game.platform().catalog.make(name);
+        levelContainer->addChild(graphic);
+    }
+    BodyTag* tag = newTag(graphic, name, name == "Cap" || name == "Corp" ? "Corp" : "Alte");
+    tag->capat1 = {end1.x() / world_scale, end1.y() / world_scale};
+    tag->capat2 = {end2.x() / world_scale, end2.y() / world_scale};
+    BodyDef def;
+    def.kind = BodyKind::Dynamic;
+    def.position = centre;
+    def.angle = angle;
+    def.userData = tag;
+    Body* body = _world.createBody(def);
+    FixtureDef f;
+    f.halfWidth = length / 2 / world_scale;
+    f.halfHeight = 0.05;
+    f.density = 2;
+    f.friction = 0;
+    f.groupIndex = BIKE_GROUP;
+    body->createFixture(f);
+    if (name != "null") m_game.shared().dinamicObjects.push_back(body);
+    return body;
+}
+
+Joint* Bike::makeRevoluteJoint(Body* first, Body* second, const Vec2* offset) {
+    if (!first || !second) return nullptr;
+    Vec2 base = bodyB->position();
+    Vec2 add = offset ? *offset : BodyTag::of(second)->capat1;
+    physics::RevoluteJointDef d;
+    d.bodyA = first;
+    d.bodyB = second;
+    d.worldAnchor = {base.x + add.x, base.y + add.y};
+    return _world.createRevoluteJoint(d);
+}
+
+Joint* Bike::makeWeldJoint(Body* first, Body* second, const Vec2* offset) {
+    if (!first || !second) return nullptr;
+    Vec2 base = bodyB->position();
+    Vec2 add = offset ? *offset : BodyTag::of(second)->capat1;
+    physics::WeldJointDef d;
+    d.bodyA = first;
+    d.bodyB = second;
+    d.worldAnchor = {base.x + add.x, base.y + add.y};
+    return _world.createWeldJoint(d);
+}
+
+double Bike::Rotation(double a) const {
+    double r = std::fmod(a, TWO_PI);
+    if (r >= 0) r = r < M_PI ? r : r - TWO_PI;
+    else r = r >= -M_PI ? r : r + TWO_PI;
+    return r * deg;
+}
+
+void Bike::getKeys(bool up, bool down, bool left, bool right, bool ctrl, bool space, bool inAir) {
+    MainShared& s = m_game.shared();
+    if (s.bigAdContainerOn) return;
+    accelerate = up;
+    brake = down;
+    turnLeft = left;
+    turnRight = right;
+    control = ctrl;
+    frana = space;
+    if (BodyTag* t = BodyTag::of(bodyB)) {
+        life = t->life;
+        finished = t->finished;
+    }
+    if (down) {
+        backWheel->setAngularVelocity(-speed);
+        frontWheel->setAngularVelocity(-speed);
+    }
+    if (up) {
+        backWheel->setAngularVelocity(speed);
+        frontWheel->setAngularVelocity(speed);
+    }
+    if (!up && !down) {
+        for (Joint* m : {motor1, motor2}) {
+            if (!m) continue;
+            m->setMotorSpeed(0);
+            m->setMaxMotorTorque(0);
+        }
+    }
+    if (space && !inAir) {
+        bodyB2->applyForce({30, -150}, bodyB2->worldCenter());
+        bodyB->applyTorque(-7);
+        if (jumpSndTime > 20) {
+            jumpSndTime = 0;
+            playEffect(jumpSnd, 0.2);
+        }
+    }
+    jumpSndTime += 1;
+    if (right) bodyB->applyTorque(8);
+    if (left) bodyB->applyTorque(-8);
+
+    const double cur = Rotation(bodyB->angle());
+    if (previousRot > 3 && cur < -3 && time == maxtime) {
+        m_game.showTextTrick(false);
+        time = 0;
+    }
+    if (previousRot < -160 && cur > 160 && time == maxtime) {
+        m_game.showTextTrick(true);
+        time = 0;
+    }
+    if (time != maxtime) time += 1;
+    previousRot = cur;
+}
+
+void Bike::playEffect(const std::string& sound, double volume) {
+    if (m_game.shared().soundOn) effectCh = m_game.platform().sound.play(sound, 0, 0, volume);
+}
+
+void Bike::destroyJoint(Joint* joint) {
+    if (joint) _world.destroyJoint(joint);
+}
+
+void Bike::detachBiker() {
+    if (isDead) return;
+    isDead = true;
+    destroyJoint(corpJoint1);
+    destroyJoint(corpJoint2);
+    corpJoint1 = corpJoint2 = nullptr;
+    if (BodyTag* t = BodyTag::of(bodyB3)) t->graphic->gotoAndStop(2);
+    playEffect(crashSnd2, 0.7);
+}
+
+void Bike::detachbackWheel() {
+    if (isDead1) return;
+    isDead1 = true;
+    destroyJoint(motor1);
+    motor1 = nullptr;
+    if (BodyTag* t = BodyTag::of(backWheel)) t->graphic->gotoAndStop(2);
+    playEffect(crashSnd1, 0.9);
+}
+
+void Bike::detachbackFront() {
+    if (isDead2) return;
+    isDead2 = true;
+    destroyJoint(motor2);
+    motor2 = nullptr;
+    if (BodyTag* t = BodyTag::of(frontWheel)) t->graphic->gotoAndStop(2);
+    playEffect(crashSnd1, 0.9);
+}
+
+}  // namespace fw

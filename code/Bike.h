@@ -1,0 +1,89 @@
+#pragma once
+// The player's motorbike: ten bodies held by twelve joints, built from the template clip's
+// markers, with its controls, flip detection and crash behaviour.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "code/BodyTag.h"
+#include "code/MainShared.h"
+#include "platform/Sound.h"
+#include "platform/display/Catalog.h"
+#include "platform/physics/Physics.h"
+
+namespace fw {
+
+class Main;
+
+class Bike {
+public:
+    using Vec2 = physics::Vec2;
+
+    Bike(physics::World& world, int worldScale, Clip::Ptr levelContainer, Main& game);
+    ~Bike();
+
+    /// Stores the start position (world units), template name, type and wheel speed, makes the
+    /// effect sounds and builds the bike.
+    void setProperties(Vec2 position, std::string tip, int type, double speed = 23);
+    void setupCar();
+    physics::Body* makeBody(const std::string& name, const Clip& end1, const Clip& end2);
+    physics::Joint* makeRevoluteJoint(physics::Body* first, physics::Body* second, const Vec2* offset = nullptr);
+    physics::Joint* makeWeldJoint(physics::Body* first, physics::Body* second, const Vec2* offset = nullptr);
+    void makeSuspensiiF();
+    void makeSuspensiiS();
+
+    /// One control step: wheel spin, lean, hop, flip detection.
+    void getKeys(bool up, bool down, bool left, bool right, bool control, bool space, bool inAir);
+    /// The chassis angle wrapped to degrees in [-180, 180).
+    double Rotation(double angle) const;
+    void detachBiker();
+    void detachbackWheel();
+    void detachbackFront();
+    void destroyJoint(physics::Joint* joint);
+
+    // construction fields
+    physics::World& _world;
+    int world_scale;
+    Clip::Ptr levelContainer;
+    Vec2 POSITION;
+    std::string tip;
+    int type = 0;
+    double speed = 23;
+    Clip::Ptr poz;
+    physics::Body *frontWheel = nullptr, *backWheel = nullptr, *bodyB = nullptr, *bodyB2 = nullptr,
+                  *bodyB3 = nullptr, *bodyB4 = nullptr;
+    physics::Joint *motor1 = nullptr, *motor2 = nullptr, *jointRoataSpate = nullptr, *jointRoataFata = nullptr,
+                   *corpJoint1 = nullptr, *corpJoint2 = nullptr;
+    double maxLife = 1;
+    double life = 1;
+    bool finished = false;
+    std::string jumpSnd, crashSnd1, crashSnd2;
+
+    // control, tricks and crash
+    bool accelerate = false, brake = false, turnLeft = false, turnRight = false, control = false, frana = false;
+    double jumpSndTime = 20;
+    double previousRot = 0;
+    double time = 0;
+    double maxtime = 40;
+    bool isDead = false, isDead1 = false, isDead2 = false;
+    static constexpr double TWO_PI = 6.283185307179586;
+    static constexpr double deg = 57.29577951308232;
+
+    /// The rear link, front link, fork and swing arm, for inspection.
+    physics::Body *rearLink = nullptr, *frontLink = nullptr, *fork = nullptr, *swingArm = nullptr;
+    std::shared_ptr<SoundChannel> effectCh;
+
+private:
+    BodyTag* newTag(Clip::Ptr graphic, std::string name, std::string nume = "");
+    physics::Body* makeDynamic(BodyTag* tag, Vec2 position, double angularDamping = 0);
+    void boxFixture(physics::Body* body, const Clip& marker, double density, double friction, bool sensor = false);
+    Vec2 markerPos(const char* name) const;
+    void playEffect(const std::string& sound, double volume);
+
+    Main& m_game;
+    std::vector<std::unique_ptr<BodyTag>> m_tags;
+    Vec2 C;  ///< the chassis's world centre during assembly
+};
+
+}  // namespace fw

@@ -1,0 +1,44 @@
+#pragma once
+// One movable prop or checkpoint of a level, built from a marker of the level clip.
+
+#include <string>
+
+#include "code/BodyTag.h"
+#include "platform/physics/Physics.h"
+
+namespace fw {
+
+class Main;
+
+class Obiect {
+public:
+    Obiect(physics::World& world, double worldScale, Clip::Ptr levelContainer, Main& game);
+    /// Stores the prop's description and builds it at once (`makeObj`).
+    void setProperties(const std::string& name, physics::Vec2 position, double width, double height,
+                       const std::string& shape, const std::string& type, bool isSensor, double density = 2);
+    void makeObj();
+
+    physics::Body* bodyB = nullptr;
+    physics::World& _world;
+    double world_scale;
+    Clip::Ptr levelContainer;
+    physics::Vec2 POSITION;
+    std::string bodyName, bodyType, bodyShape;
+    bool bodyisSensor = false;
+    double bodyWidth = 0, bodyHeight = 0, bodyDensity = 2;
+    BodyTag tag;
+
+private:
+    Main& m_game;
+};
+
+/// A prop marker's name read character by character: "poz", the shape letter, two density
+/// digits, then the prop's class name. Empty class when the name does not follow that form.
+struct PropMarker {
+    std::string shape;
+    double density = 0;
+    std::string className;
+    static PropMarker parse(const std::string& markerName);
+};
+
+}  // namespace fw

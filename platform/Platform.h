@@ -1,0 +1,30 @@
+#pragma once
+// Everything the game calls but does not own, handed to the game root when it is made.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/Host.h"
+#include "platform/Sound.h"
+#include "platform/Storage.h"
+#include "platform/Tween.h"
+#include "platform/display/Catalog.h"
+#include "platform/display/Stage.h"
+
+namespace fw {
+
+struct Platform {
+    Host& host;
+    Clock& clock;
+    Random& random;
+    SoundSystem& sound;
+    Stage& stage;
+    Tweener& tweens;
+    Catalog& catalog;
+    /// Opens the named local record ("FrostwheelProgress").
+    std::function<std::unique_ptr<KeyValueStore>(const std::string& recordName)> openStore;
+};
+
+}  // namespace fw

@@ -1,0 +1,68 @@
+#pragma once
+// The top of the display tree and the one place input enters it. The platform backends feed
+// events in; the game subscribes to the application-wide signals.
+
+#include <vector>
+
+#include "platform/Events.h"
+#include "platform/display/Clip.h"
+
+namespace fw {
+
+class Stage {
+public:
+    Stage();
+    ~Stage();
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    /// The stage's own container: the game root and the promotion holder are its children.
+    Clip& root() { return *m_root; }
+    const Clip::Ptr& rootPtr() { return m_root; }
+
+    // Application-wide events, in the order handlers subscribed.
+    Signal<KeyEvent&> keyDown;
+    Signal<KeyEvent&> keyUp;
+    Signal<const TouchEvent&> touchBegin;
+    Signal<const TouchEvent&> touchEnd;
+    Signal<const SwipeEvent&> swiped;
+    Signal<> enterFrame;  ///< once per tick, after the timelines advanced
+    Signal<> activated;
+    Signal<> deactivated;
+    Signal<> networkChanged;
+
+    /// One tick: remember poses for drawing between ticks, advance playing timelines, then
+    /// emit enterFrame.
+    void tick();
+
+    /// Delivers a key; returns the event so the caller can see whether the default was cancelled.
+    KeyEvent dispatchKeyDown(Key key, char letter = 0);
+    KeyEvent dispatchKeyUp(Key key, char letter = 0);
+
+    /// The clip that would take a click at a stage point (deepest clip under it that takes
+    /// clicks), or nullptr.
+    Clip* clickTargetAt(Point stagePoint);
+    /// A click at a stage point: routed to the target, then up through its parents.
+    void dispatchClick(Point stagePoint);
+    /// A click on a given clip (its centre on stage), as the runner's `click PATH` does.
+    void dispatchClickOn(Clip& target);
+
+    void dispatchTouchBegin(const TouchEvent& e) { touchBegin.emit(e); }
+    void dispatchTouchEnd(const TouchEvent& e) { touchEnd.emit(e); }
+    void dispatchSwipe(const SwipeEvent& e) { swiped.emit(e); }
+
+    /// Called by clips as they leave the stage, so the stage drops any reference to them.
+    void forget(Clip* clip);
+    /// The clip currently pressed by the pointer (for the press look), or nullptr.
+    Clip* pressedClip() const { return m_pressed; }
+    void setPressedClip(Clip* c);
+
+private:
+    void advanceTimelines(Clip& clip);
+    Clip* hitLeaf(Clip& clip, Point stagePoint, const Affine& parentToStage);
+
+    Clip::Ptr m_root;
+    Clip* m_pressed = nullptr;
+};
+
+}  // namespace fw

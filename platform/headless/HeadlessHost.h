@@ -1,0 +1,55 @@
+#pragma once
+// The headless device: a virtual clock that only moves when the runner says so, a frame rate
+// that can stop the ticks, and a record of what the game asked of the device.
+
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Host.h"
+#include "platform/Tween.h"
+#include "platform/display/Stage.h"
+
+namespace fw {
+
+class HeadlessHost : public Host, public Clock {
+public:
+    static constexpr double FRAME_MS = 1000.0 / 30.0;
+
+    explicit HeadlessHost(ScreenSize size) : m_size(size) {}
+
+    ScreenSize fullScreenSize() const override { return m_size; }
+    void setFrameRate(double fps) override { m_fps = fps; }
+    double frameRate() const override { return m_fps; }
+    void requestRedraw() override { ++m_redraws; }
+    void setKeyboardFocus() override { ++m_focusRequests; }
+    void keepAwake(bool on) override { m_awake = on; }
+    void quit() override { m_quit = true; }
+    bool quitRequested() const override { return m_quit; }
+    bool openUrl(const char* url) override;
+
+    double nowMs() const override { return m_now; }
+
+    /// One display frame: the clock moves on by a frame; a tick runs unless the frame rate is 0.
+    /// Returns true when a tick ran.
+    bool advanceFrame(Stage& stage, Tweener& tweens);
+
+    long ticks() const { return m_ticks; }
+    int redraws() const { return m_redraws; }
+    bool keptAwake() const { return m_awake; }
+    const std::vector<std::string>& openedUrls() const { return m_urls; }
+
+private:
+    ScreenSize m_size;
+    double m_fps = 30;
+    double m_now = 0;
+    double m_lastTickMs = 0;
+    long m_ticks = 0;
+    int m_redraws = 0;
+    int m_focusRequests = 0;
+    bool m_awake = false;
+    bool m_quit = false;
+    std::vector<std::string> m_urls;
+};
+
+}  // namespace fw

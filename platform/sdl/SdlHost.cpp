@@ -1,0 +1,237 @@
+#include "platform/sdl/SdlHost.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string_view>
+
+namespace fw {
+
+namespace {
+constexpr double SWIPE_MIN_DISTANCE = 60;  // design units
+constexpr double SWIPE_MAX_MS = 800;
+
+Key keyOf(SDL_Keycode k, char& letter) {
+    letter = 0;
+    switch (k) {
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return Key::Control;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return Key::Back;
+        default:
+            if (k >= SDLK_a && k <= SDLK_z) {
+                letter = static_cast<char>('A' + (k - SDLK_a));
+                return Key::Letter;
+            }
+            return Key::Other;
+    }
+}
+
+bool takesButtonLook(Clip* c) {
+    for (; c; c = c->parent())
+        if (c->buttonMode() || c->clicked.connectedCount() > 0) return true;
+    return false;
+}
+
+Clip* buttonOf(Clip* c) {
+    for (; c; c = c->parent())
+        if (c->buttonMode()) return c;
+    return nullptr;
+}
+}  // namespace
+
+SdlHost::SdlHost(ScreenSize size, std::filesystem::path assetsDir) {
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
+    IMG_Init(IMG_INIT_PNG);
+    TTF_Init();
+    m_window = SDL_CreateWindow("Frostwheel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                                SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+    if (!m_window) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    m_draw = std::make_unique<SdlRenderer>(m_renderer, std::move(assetsDir));
+    m_hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    m_arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    m_start = SDL_GetPerformanceCounter();
+}
+
+SdlHost::~SdlHost() {
+    m_draw.reset();
+    if (m_hand) SDL_FreeCursor(m_hand);
+    if (m_arrow) SDL_FreeCursor(m_arrow);
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_window) SDL_DestroyWindow(m_window);
+}
+
+ScreenSize SdlHost::fullScreenSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    return {w, h};
+}
+
+void SdlHost::setKeyboardFocus() { SDL_RaiseWindow(m_window); }
+
+void SdlHost::keepAwake(bool on) {
+    if (on) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+}
+
+bool SdlHost::openUrl(const char* url) {
+    std::string_view u(url ? url : "");
+    // Only web addresses leave the game.
+    if (u.rfind("http://", 0) != 0 && u.rfind("https://", 0) != 0) return false;
+    return SDL_OpenURL(url) == 0;
+}
+
+double SdlHost::nowMs() const {
+    return double(SDL_GetPerformanceCounter() - m_start) * 1000.0 / double(SDL_GetPerformanceFrequency());
+}
+
+Point SdlHost::stagePoint(int x, int y) const {
+    int ww, wh, ow, oh;
+    SDL_GetWindowSize(m_window, &ww, &wh);
+    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    double px = ww > 0 ? x * double(ow) / ww : x, py = wh > 0 ? y * double(oh) / wh : y;
+    return SdlRenderer::toStage(ow, oh, px, py);
+}
+
+std::int64_t SdlHost::touchId(SDL_FingerID finger) {
+    auto it = m_fingers.find(finger);
+    if (it != m_fingers.end()) return it->second;
+    return m_fingers[finger] = m_nextTouchId++;
+}
+
+void SdlHost::handle(const SDL_Event& e, Stage& stage) {
+    switch (e.type) {
+        case SDL_QUIT: m_quit = true; break;
+        case SDL_KEYDOWN: {
+            char letter;
+            Key k = keyOf(e.key.keysym.sym, letter);
+            KeyEvent ev = stage.dispatchKeyDown(k, letter);
+            // The back key's own action, when the game leaves it: leave the application.
+            if (k == Key::Back && !ev.defaultPrevented && !e.key.repeat) m_quit = true;
+            break;
+        }
+        case SDL_KEYUP: {
+            char letter;
+            Key k = keyOf(e.key.keysym.sym, letter);
+            stage.dispatchKeyUp(k, letter);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN: {
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            Point p = stagePoint(e.button.x, e.button.y);
+            m_mouseDown = true;
+            m_pressPoint = p;
+            m_pressTime = nowMs();
+            m_pressTarget = stage.clickTargetAt(p);
+            stage.setPressedClip(buttonOf(m_pressTarget));
+            // The mouse is also one finger, so the touch controls work with it.
+            if (e.button.which != SDL_TOUCH_MOUSEID) stage.dispatchTouchBegin({1, p});
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
+            m_mouseDown = false;
+            Point p = stagePoint(e.button.x, e.button.y);
+            stage.setPressedClip(nullptr);
+            if (e.button.which != SDL_TOUCH_MOUSEID) stage.dispatchTouchEnd({1, p});
+            Clip* target = stage.clickTargetAt(p);
+            if (target && target == m_pressTarget) stage.dispatchClick(p);
+            double dx = p.x - m_pressPoint.x, dy = p.y - m_pressPoint.y;
+            if (nowMs() - m_pressTime < SWIPE_MAX_MS && std::fabs(dx) > SWIPE_MIN_DISTANCE && std::fabs(dx) > 2 * std::fabs(dy))
+                stage.dispatchSwipe({dx > 0 ? 1 : -1, 0});
+            m_pressTarget = nullptr;
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            Clip* over = stage.clickTargetAt(stagePoint(e.motion.x, e.motion.y));
+            SDL_SetCursor(takesButtonLook(over) ? m_hand : m_arrow);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP: {
+            int ow, oh;
+            SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+            Point p = SdlRenderer::toStage(ow, oh, e.tfinger.x * ow, e.tfinger.y * oh);
+            std::int64_t id = touchId(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) {
+                stage.dispatchTouchBegin({id, p});
+            } else {
+                stage.dispatchTouchEnd({id, p});
+                m_fingers.erase(e.tfinger.fingerId);
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN: stage.deactivated.emit(); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN: stage.activated.emit(); break;
+                default: break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: stage.deactivated.emit(); break;
+        case SDL_APP_DIDENTERFOREGROUND: stage.activated.emit(); break;
+        default: break;
+    }
+}
+
+void SdlHost::drawNow(Stage& stage, double blend) {
+    int w, h;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    m_draw->draw(stage, w, h, blend);
+    SDL_RenderPresent(m_renderer);
+}
+
+void SdlHost::run(Stage& stage, Tweener& tweens, const std::function<void()>& perFrame) {
+    double last = nowMs();
+    double lastTick = last;
+    double pending = 0;
+    while (!m_quit) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e, stage);
+        if (m_redrawNow) {
+            m_redrawNow = false;
+            drawNow(stage, 1.0);
+        }
+        double now = nowMs();
+        if (m_fps > 0) {
+            const double step = 1000.0 / m_fps;
+            pending += now - last;
+            // A long stall (a debugger, a slow first frame) does not replay a burst of ticks.
+            if (pending > 5 * step) pending = step;
+            while (pending >= step && !m_quit) {
+                pending -= step;
+                tweens.advance(now - lastTick);
+                lastTick = now;
+                stage.tick();
+            }
+            last = now;
+            if (perFrame) perFrame();
+            drawNow(stage, std::clamp(pending / step, 0.0, 1.0));
+        } else {
+            last = now;
+            lastTick = now;
+            pending = 0;
+            if (perFrame) perFrame();
+            SDL_Delay(16);
+        }
+    }
+}
+
+}  // namespace fw

@@ -1,0 +1,65 @@
+#pragma once
+// The desktop window: an SDL2 window whose drawable size is the game's full-screen size, the
+// fixed-rate tick loop with drawing between ticks, and the input that reaches the stage.
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/Clock.h"
+#include "platform/Host.h"
+#include "platform/Tween.h"
+#include "platform/display/Stage.h"
+#include "platform/sdl/SdlRenderer.h"
+
+namespace fw {
+
+class SdlHost : public Host, public Clock {
+public:
+    /// Opens the window; throws std::runtime_error with SDL's message when it cannot.
+    SdlHost(ScreenSize size, std::filesystem::path assetsDir);
+    ~SdlHost() override;
+
+    ScreenSize fullScreenSize() const override;
+    void setFrameRate(double fps) override { m_fps = fps; }
+    double frameRate() const override { return m_fps; }
+    void requestRedraw() override { m_redrawNow = true; }
+    void setKeyboardFocus() override;
+    void keepAwake(bool on) override;
+    void quit() override { m_quit = true; }
+    bool quitRequested() const override { return m_quit; }
+    bool openUrl(const char* url) override;
+    double nowMs() const override;
+
+    /// Runs until the game quits. `perFrame` runs once per drawn frame on the game thread
+    /// (sound completions, network results).
+    void run(Stage& stage, Tweener& tweens, const std::function<void()>& perFrame);
+    SdlRenderer& renderer() { return *m_draw; }
+
+private:
+    void handle(const SDL_Event& e, Stage& stage);
+    void drawNow(Stage& stage, double blend);
+    Point stagePoint(int x, int y) const;
+    std::int64_t touchId(SDL_FingerID finger);
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    std::unique_ptr<SdlRenderer> m_draw;
+    double m_fps = 30;
+    bool m_quit = false;
+    bool m_redrawNow = false;
+    Uint64 m_start = 0;
+    std::map<SDL_FingerID, std::int64_t> m_fingers;
+    std::int64_t m_nextTouchId = 2;  // 1 is the mouse
+    Clip* m_pressTarget = nullptr;
+    Point m_pressPoint;
+    double m_pressTime = 0;
+    bool m_mouseDown = false;
+    SDL_Cursor* m_hand = nullptr;
+    SDL_Cursor* m_arrow = nullptr;
+};
+
+}  // namespace fw

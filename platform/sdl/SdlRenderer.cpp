@@ -1,0 +1,271 @@
+#include "platform/sdl/SdlRenderer.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace fw {
+
+namespace {
+constexpr int MAX_TILE = 1024;  // device pixels per art tile side
+constexpr double RASTER_STEP = 1.1;
+const char* FONT_REGULAR = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* FONT_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+double lerpAngle(double a, double b, double t) {
+    double d = std::fmod(b - a, 360.0);
+    if (d > 180) d -= 360;
+    if (d < -180) d += 360;
+    return a + d * t;
+}
+
+// Raster scales are rounded up to steps of 10% so a clip that changes size a little reuses
+// its pictures.
+double quantise(double k) {
+    if (k <= 0) return 0;
+    return std::pow(RASTER_STEP, std::ceil(std::log(k) / std::log(RASTER_STEP) - 1e-9));
+}
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsDir)
+    : m_renderer(renderer), m_assetsDir(std::move(assetsDir)) {
+    if (!TTF_WasInit()) TTF_Init();
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [k, t] : m_art) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : m_text) SDL_DestroyTexture(t.texture);
+    for (auto& [k, f] : m_fonts) TTF_CloseFont(f);
+}
+
+void SdlRenderer::stageFit(int w, int h, double& scale, double& ox, double& oy) {
+    scale = std::min(w / 700.0, h / 525.0);
+    ox = (w - 700 * scale) / 2;
+    oy = (h - 525 * scale) / 2;
+}
+
+Point SdlRenderer::toStage(int w, int h, double px, double py) {
+    double s, ox, oy;
+    stageFit(w, h, s, ox, oy);
+    return {(px - ox) / s, (py - oy) / s};
+}
+
+void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
+    SDL_SetRenderDrawColor(m_renderer, 0x0e, 0x23, 0x40, 255);
+    SDL_RenderClear(m_renderer);
+    double s, ox, oy;
+    stageFit(outW, outH, s, ox, oy);
+    Affine toDevice{s, 0, 0, s, ox, oy};
+    drawClip(stage.root(), Affine{}, 1.0, blend, toDevice, outW, outH);
+    // Screens narrower than 4:3 show bars above and below the stage.
+    if (oy > 0.5) {
+        SDL_SetRenderDrawColor(m_renderer, 0x06, 0x10, 0x20, 255);
+        SDL_Rect top{0, 0, outW, static_cast<int>(std::floor(oy))};
+        SDL_Rect bottom{0, static_cast<int>(std::ceil(oy + 525 * s)), outW, outH};
+        SDL_RenderFillRect(m_renderer, &top);
+        SDL_RenderFillRect(m_renderer, &bottom);
+    }
+}
+
+void SdlRenderer::drawClip(Clip& clip, const Affine& parent, double alpha, double blend, const Affine& toDevice,
+                           int outW, int outH) {
+    if (!clip.isShown()) return;
+    const ClipPose& a = clip.previousPose();
+    const ClipPose& b = clip.pose();
+    Affine local = Affine::fromParts(lerp(a.x, b.x, blend), lerp(a.y, b.y, blend),
+                                     lerpAngle(a.rotation, b.rotation, blend), lerp(a.scaleX, b.scaleX, blend),
+                                     lerp(a.scaleY, b.scaleY, blend));
+    Affine m = parent * local;
+    if (clip.pressed()) {
+        // Pressed buttons sink a little around their centre.
+        Rect r = clip.localBounds();
+        double cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+        m = m * Affine{0.94, 0, 0, 0.94, cx * 0.06, cy * 0.06};
+    }
+    double alphaHere = alpha * std::clamp(lerp(a.alpha, b.alpha, blend), 0.0, 1.0);
+    if (alphaHere <= 0.001) return;
+    if (clip.kind() == Clip::Kind::Art) drawArt(clip, toDevice * m, alphaHere, outW, outH);
+    if (clip.kind() == Clip::Kind::Text) drawText(clip, toDevice * m, alphaHere);
+    for (auto& ch : clip.children()) drawClip(*ch, m, alphaHere, blend, toDevice, outW, outH);
+}
+
+std::string& SdlRenderer::svgText(const std::string& source) {
+    auto it = m_svg.find(source);
+    if (it != m_svg.end()) return it->second;
+    std::ifstream in(m_assetsDir / source, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return m_svg[source] = ss.str();
+}
+
+SdlRenderer::Texture& SdlRenderer::artTexture(const std::string& source, const Rect& box, double k, int tx, int ty,
+                                              int tiles, Rect& tileBox) {
+    // Tiles split the picture into equal parts in its own units.
+    int cols = tiles & 0xffff, rows = tiles >> 16;
+    tileBox = {box.x + box.width * tx / cols, box.y + box.height * ty / rows, box.width / cols, box.height / rows};
+    std::ostringstream key;
+    key << source << '@' << k << '#' << tx << ',' << ty << '/' << cols << 'x' << rows;
+    auto it = m_art.find(key.str());
+    if (it != m_art.end()) return it->second;
+
+    int pw = std::max(1, static_cast<int>(std::ceil(tileBox.width * k)));
+    int ph = std::max(1, static_cast<int>(std::ceil(tileBox.height * k)));
+    std::string svg = svgText(source);
+    if (cols > 1 || rows > 1) {
+        // Render one tile by pointing the picture's viewBox at it.
+        std::ostringstream vb;
+        vb.precision(10);
+        vb << tileBox.x << ' ' << tileBox.y << ' ' << tileBox.width << ' ' << tileBox.height;
+        std::size_t open = svg.find("<svg");
+        std::size_t close = svg.find('>', open);
+        if (open != std::string::npos && close != std::string::npos) {
+            std::string tag = svg.substr(open, close - open);
+            tag = std::regex_replace(tag, std::regex(R"(viewBox\s*=\s*"[^"]*")"), "viewBox=\"" + vb.str() + "\"");
+            tag = std::regex_replace(tag, std::regex(R"(\swidth\s*=\s*"[^"]*")"), " width=\"" + std::to_string(pw) + "\"");
+            tag = std::regex_replace(tag, std::regex(R"(\sheight\s*=\s*"[^"]*")"), " height=\"" + std::to_string(ph) + "\"");
+            svg = svg.substr(0, open) + tag + svg.substr(close);
+        }
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* surf = IMG_LoadSizedSVG_RW(rw, pw, ph);
+    SDL_RWclose(rw);
+    Texture t;
+    if (surf) {
+        t.texture = SDL_CreateTextureFromSurface(m_renderer, surf);
+        t.w = surf->w;
+        t.h = surf->h;
+        SDL_FreeSurface(surf);
+        if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    }
+    return m_art[key.str()] = t;
+}
+
+void SdlRenderer::drawArt(Clip& clip, const Affine& m, double alpha, int outW, int outH) {
+    const Rect& box = clip.artRect();
+    double sx = m.scaleX(), sy = m.scaleY();
+    double k = quantise(std::max(sx, sy));
+    if (k <= 0) return;
+    Rect onScreen = m.mapRect(box);
+    if (onScreen.x > outW || onScreen.y > outH || onScreen.x + onScreen.width < 0 || onScreen.y + onScreen.height < 0)
+        return;
+    int cols = std::max(1, static_cast<int>(std::ceil(box.width * k / MAX_TILE)));
+    int rows = std::max(1, static_cast<int>(std::ceil(box.height * k / MAX_TILE)));
+    double angle = m.rotationDeg();
+    bool flipX = (m.a * m.d - m.b * m.c) < 0;
+    for (int ty = 0; ty < rows; ++ty) {
+        for (int tx = 0; tx < cols; ++tx) {
+            Rect tileBox;
+            int tiles = cols | (rows << 16);
+            // Cull tiles off screen before rasterising them.
+            Rect guess{box.x + box.width * tx / cols, box.y + box.height * ty / rows, box.width / cols, box.height / rows};
+            Rect dev = m.mapRect(guess);
+            if (dev.x > outW || dev.y > outH || dev.x + dev.width < 0 || dev.y + dev.height < 0) continue;
+            Texture& t = artTexture(clip.artSource(), box, k, tx, ty, tiles, tileBox);
+            if (!t.texture) continue;
+            Point c = m.apply({tileBox.x + tileBox.width / 2, tileBox.y + tileBox.height / 2});
+            // A hair of overlap hides seams between tiles.
+            double w = tileBox.width * sx + (cols > 1 ? 1 : 0), h = tileBox.height * sy + (rows > 1 ? 1 : 0);
+            SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2), static_cast<float>(w),
+                          static_cast<float>(h)};
+            SDL_SetTextureAlphaMod(t.texture, static_cast<Uint8>(std::lround(alpha * 255)));
+            SDL_RenderCopyExF(m_renderer, t.texture, nullptr, &dst, angle, nullptr,
+                              flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        }
+    }
+}
+
+::_TTF_Font* SdlRenderer::font(bool bold, int px, int outline) {
+    std::string key = std::string(bold ? "b" : "r") + std::to_string(px) + "o" + std::to_string(outline);
+    auto it = m_fonts.find(key);
+    if (it != m_fonts.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(bold ? FONT_BOLD : FONT_REGULAR, px);
+    if (f && outline > 0) TTF_SetFontOutline(f, outline);
+    return m_fonts[key] = f;
+}
+
+void SdlRenderer::drawText(Clip& clip, const Affine& m, double alpha) {
+    const std::string& text = clip.text();
+    if (text.empty()) return;
+    const TextStyle& st = clip.textStyle();
+    double scale = m.scaleY();
+    int px = std::max(4, static_cast<int>(std::lround(st.size * scale)));
+    int outline = st.outline > 0 ? std::max(1, static_cast<int>(std::lround(st.outline * scale))) : 0;
+    std::ostringstream key;
+    key << text << '|' << px << '|' << st.bold << '|' << st.color << '|' << outline << '|' << st.outlineColor;
+    auto it = m_text.find(key.str());
+    if (it == m_text.end()) {
+        Texture t;
+        TTF_Font* f = font(st.bold, px, 0);
+        if (f) {
+            SDL_Color fg{Uint8(st.color >> 16), Uint8(st.color >> 8), Uint8(st.color), 255};
+            SDL_Surface* body = TTF_RenderUTF8_Blended(f, text.c_str(), fg);
+            SDL_Surface* out = body;
+            if (body && outline > 0) {
+                TTF_Font* of = font(st.bold, px, outline);
+                SDL_Color oc{Uint8(st.outlineColor >> 16), Uint8(st.outlineColor >> 8), Uint8(st.outlineColor), 255};
+                SDL_Surface* back = of ? TTF_RenderUTF8_Blended(of, text.c_str(), oc) : nullptr;
+                if (back) {
+                    SDL_Rect at{outline, outline, body->w, body->h};
+                    SDL_SetSurfaceBlendMode(body, SDL_BLENDMODE_BLEND);
+                    SDL_BlitSurface(body, nullptr, back, &at);
+                    SDL_FreeSurface(body);
+                    out = back;
+                }
+            }
+            if (out) {
+                t.texture = SDL_CreateTextureFromSurface(m_renderer, out);
+                t.w = out->w;
+                t.h = out->h;
+                SDL_FreeSurface(out);
+            }
+        }
+        it = m_text.emplace(key.str(), t).first;
+    }
+    Texture& t = it->second;
+    if (!t.texture) return;
+    // Place the text in its own coordinates, then map its centre to the device.
+    double w = t.w / scale, h = t.h / scale;
+    double x0 = 0;
+    if (st.boxWidth > 0) {
+        if (st.align == TextStyle::Align::Center) x0 = (st.boxWidth - w) / 2;
+        if (st.align == TextStyle::Align::Right) x0 = st.boxWidth - w;
+    } else {
+        if (st.align == TextStyle::Align::Center) x0 = -w / 2;
+        if (st.align == TextStyle::Align::Right) x0 = -w;
+    }
+    double y0 = st.boxHeight > 0 ? (st.boxHeight - h) / 2 : 0;
+    Point c = m.apply({x0 + w / 2, y0 + h / 2});
+    SDL_FRect dst{static_cast<float>(c.x - t.w / 2.0), static_cast<float>(c.y - t.h / 2.0), static_cast<float>(t.w),
+                  static_cast<float>(t.h)};
+    SDL_SetTextureAlphaMod(t.texture, static_cast<Uint8>(std::lround(alpha * 255)));
+    SDL_RenderCopyExF(m_renderer, t.texture, nullptr, &dst, m.rotationDeg(), nullptr, SDL_FLIP_NONE);
+}
+
+int SdlRenderer::warm(Clip& clip, int outW, int outH) {
+    int n = 0;
+    if (clip.kind() == Clip::Kind::Art) {
+        double s, ox, oy;
+        stageFit(outW, outH, s, ox, oy);
+        Affine m = Affine{s, 0, 0, s, ox, oy} * clip.stageTransform();
+        double k = quantise(std::max(m.scaleX(), m.scaleY()));
+        const Rect& box = clip.artRect();
+        int cols = std::max(1, static_cast<int>(std::ceil(box.width * k / MAX_TILE)));
+        int rows = std::max(1, static_cast<int>(std::ceil(box.height * k / MAX_TILE)));
+        if (cols * rows == 1) {
+            Rect tb;
+            artTexture(clip.artSource(), box, k, 0, 0, 1 | (1 << 16), tb);
+            ++n;
+        }
+    }
+    for (auto& ch : clip.children()) n += warm(*ch, outW, outH);
+    return n;
+}
+
+}  // namespace fw

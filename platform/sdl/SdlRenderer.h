@@ -1,0 +1,59 @@
+#pragma once
+// Draws the display tree with SDL2: SVG art rasterised at the display's real pixel scale (large
+// pictures in tiles), text with SDL_ttf, clips placed between their last two tick poses.
+
+#include <SDL.h>
+
+struct _TTF_Font;
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/display/Stage.h"
+
+namespace fw {
+
+class SdlRenderer {
+public:
+    SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsDir);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    /// Draws the stage into the renderer's whole output. `blend` in [0, 1] places moving clips
+    /// between their previous and current tick poses.
+    void draw(Stage& stage, int outputWidth, int outputHeight, double blend);
+
+    /// Device pixels per design unit and the stage's origin on the output (show-all scaling).
+    static void stageFit(int w, int h, double& scale, double& originX, double& originY);
+    /// Converts a device pixel to stage coordinates.
+    static Point toStage(int w, int h, double px, double py);
+
+    /// Rasterises every art picture of the subtree once, so the first frame of a screen does not
+    /// stall. Returns the number of pictures prepared.
+    int warm(Clip& clip, int outputWidth, int outputHeight);
+
+private:
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    void drawClip(Clip& clip, const Affine& parent, double alpha, double blend, const Affine& toDevice, int outW,
+                  int outH);
+    void drawArt(Clip& clip, const Affine& m, double alpha, int outW, int outH);
+    void drawText(Clip& clip, const Affine& m, double alpha);
+    Texture& artTexture(const std::string& source, const Rect& box, double rasterScale, int tileX, int tileY,
+                        int tiles, Rect& tileBox);
+    std::string& svgText(const std::string& source);
+    ::_TTF_Font* font(bool bold, int pixelSize, int outline);
+
+    SDL_Renderer* m_renderer;
+    std::filesystem::path m_assetsDir;
+    std::map<std::string, Texture> m_art;
+    std::map<std::string, std::string> m_svg;
+    std::map<std::string, Texture> m_text;
+    std::map<std::string, ::_TTF_Font*> m_fonts;
+};
+
+}  // namespace fw
