@@ -1,0 +1,221 @@
+#include "platform/sdl/sound/SdlSoundSystem.h"
+
+#include "platform/sdl/sound/SdlMixer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include <SDL.h>
+
+namespace fw {
+
+namespace {
+
+constexpr int CHANNEL_COUNT = 16;
+constexpr int MIXER_FREQUENCY = 44100;
+
+// Errors name the file as the catalogue does: from the assets folder on.
+std::string shownName(const std::filesystem::path& file) {
+    std::filesystem::path shown;
+    bool inAssets = false;
+    for (const auto& part : file) {
+        if (part == "assets") {
+            shown = "assets";
+            inAssets = true;
+        } else if (inAssets) {
+            shown /= part;
+        }
+    }
+    return (inAssets ? shown : file).generic_string();
+}
+
+Mix_Chunk* chunkInto(std::uint8_t* data, std::size_t bytes) {
+    return Mix_QuickLoad_RAW(data, static_cast<Uint32>(bytes));
+}
+
+}  // namespace
+
+void applyGainS16(std::int16_t* samples, std::size_t count, double gain) {
+    constexpr double LO = std::numeric_limits<std::int16_t>::min();
+    constexpr double HI = std::numeric_limits<std::int16_t>::max();
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i] * gain, LO, HI)));
+}
+
+std::size_t tailOffsetBytes(double startMs, int frequency, int frameBytes, std::size_t length) {
+    if (startMs <= 0 || frameBytes <= 0 || length < 2 * static_cast<std::size_t>(frameBytes)) return 0;
+    std::size_t frames = length / frameBytes;
+    auto frame = static_cast<std::size_t>(std::floor(startMs * frequency / 1000.0));
+    return std::min(frame, frames - 1) * frameBytes;
+}
+
+SdlSoundSystem::SdlSoundSystem(std::map<std::string, std::filesystem::path> files)
+    : m_files(std::move(files)), m_mixer(std::make_shared<Mixer>(CHANNEL_COUNT)) {
+    for (const auto& [name, file] : m_files)
+        if (!std::filesystem::is_regular_file(file))
+            throw std::runtime_error(shownName(file) + ": sound file not found (class '" + name + "')");
+
+    m_sdlAudioInit = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    // Without a device the game runs silent; that is not an error.
+    if (!m_sdlAudioInit || Mix_OpenAudio(MIXER_FREQUENCY, AUDIO_S16SYS, 2, 1024) != 0) return;
+    m_mixerOpen = true;
+    Uint16 format = 0;
+    int channels = 0;
+    Mix_QuerySpec(&m_frequency, &format, &channels);
+    // Mix_OpenAudio never changes the sample format, and the gain effect relies on it.
+    assert(format == AUDIO_S16SYS);
+    m_frameBytes = 2 * channels;
+    Mix_AllocateChannels(CHANNEL_COUNT);
+
+    for (const auto& [name, file] : m_files) {
+        Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+        if (!chunk) {
+            std::string why = Mix_GetError();
+            shutDown();
+            throw std::runtime_error(shownName(file) + ": " + why);
+        }
+        m_chunks[name] = chunk;
+    }
+    routeChannelFinished(m_mixer.get());
+}
+
+SdlSoundSystem::~SdlSoundSystem() { shutDown(); }
+
+void SdlSoundSystem::shutDown() {
+    if (m_mixerOpen) {
+        routeChannelFinished(nullptr);
+        Mix_HaltChannel(-1);
+        for (auto& slot : m_mixer->slots) m_mixer->freeOwned(slot);
+        for (auto& [name, chunk] : m_chunks) Mix_FreeChunk(chunk);
+        m_chunks.clear();
+        Mix_CloseAudio();
+        m_mixerOpen = false;
+    }
+    m_mixer->open = false;
+    if (m_sdlAudioInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_sdlAudioInit = false;
+}
+
+bool SdlSoundSystem::available() const { return m_mixerOpen; }
+
+bool SdlSoundSystem::hasSound(const std::string& className) const { return m_files.count(className) > 0; }
+
+double SdlSoundSystem::durationMs(const std::string& className) const {
+    auto it = m_chunks.find(className);
+    if (it == m_chunks.end() || m_frameBytes == 0) return 0;
+    return 1000.0 * (it->second->alen / m_frameBytes) / m_frequency;
+}
+
+std::shared_ptr<SoundChannel> SdlSoundSystem::play(const std::string& className, double startMs, int repeats,
+                                                   double volume) {
+    auto found = m_chunks.find(className);
+    if (!m_mixerOpen || found == m_chunks.end()) return nullptr;
+    Mix_Chunk* source = found->second;
+    repeats = std::max(0, repeats);
+
+    int channel = -1;
+    for (int i = 0; i < CHANNEL_COUNT && channel < 0; ++i) {
+        bool free = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mixer->mutex);
+            free = m_mixer->slots[i].playId == 0;
+        }
+        if (free && !Mix_Playing(i)) channel = i;
+    }
+    if (channel < 0) return nullptr;
+    auto& slot = m_mixer->slots[channel];
+    m_mixer->freeOwned(slot);
+
+    std::size_t offset = tailOffsetBytes(startMs, m_frequency, m_frameBytes, source->alen);
+    Mix_Chunk* first = source;
+    Mix_Chunk* followUp = nullptr;
+    int loops = repeats;
+    if (offset > 0) {
+        std::size_t tailBytes = source->alen - offset;
+        Mix_Chunk* tail = chunkInto(source->abuf + offset, tailBytes);
+        slot.owned.push_back({{}, tail});
+        first = tail;
+        if (repeats > 0) {
+            // The rest of the sound followed by its start loops exactly like the sound played on
+            // from the offset; `repeats` of those and one more tail make the whole request, with
+            // one seam instead of one per repeat.
+            OwnedChunk rotated;
+            rotated.data.assign(source->abuf + offset, source->abuf + source->alen);
+            rotated.data.insert(rotated.data.end(), source->abuf, source->abuf + offset);
+            rotated.chunk = chunkInto(rotated.data.data(), rotated.data.size());
+            first = rotated.chunk;
+            followUp = tail;
+            loops = repeats - 1;
+            slot.owned.push_back(std::move(rotated));
+        }
+    }
+    if (!first) return nullptr;
+
+    std::uint64_t playId = m_mixer->nextPlayId++;
+    double startPlayedMs = 1000.0 * (offset / m_frameBytes) / m_frequency;
+    auto handle = std::make_shared<SdlSoundChannel>(m_mixer, channel, playId, startPlayedMs, durationMs(className),
+                                                    repeats, volume);
+    m_mixer->attachGain(channel);
+    {
+        std::lock_guard<std::mutex> lock(m_mixer->mutex);
+        slot.playId = playId;
+        slot.followUp = followUp;
+    }
+    handle->setVolume(volume);
+    if (Mix_PlayChannel(channel, first, loops) < 0) {
+        std::lock_guard<std::mutex> lock(m_mixer->mutex);
+        slot.playId = 0;
+        slot.followUp = nullptr;
+        return nullptr;
+    }
+    m_mixer->channels[playId] = handle;
+    return handle;
+}
+
+void SdlSoundSystem::stopAll() {
+    if (!m_mixerOpen) return;
+    {
+        std::lock_guard<std::mutex> lock(m_mixer->mutex);
+        for (auto& slot : m_mixer->slots) {
+            slot.playId = 0;
+            slot.followUp = nullptr;
+        }
+    }
+    for (auto& [id, weak] : m_mixer->channels)
+        if (auto channel = weak.lock()) channel->markStopped();
+    m_mixer->channels.clear();
+    Mix_HaltChannel(-1);
+}
+
+void SdlSoundSystem::pump() {
+    std::vector<std::uint64_t> finished;
+    std::vector<std::pair<int, std::uint64_t>> rearm;
+    {
+        std::lock_guard<std::mutex> lock(m_mixer->mutex);
+        finished.swap(m_mixer->finished);
+        rearm.swap(m_mixer->rearm);
+    }
+    for (auto [channel, playId] : rearm) {
+        bool same = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mixer->mutex);
+            same = m_mixer->slots[channel].playId == playId;
+        }
+        // Never call into the mixer while holding the mutex: its callback takes it too.
+        if (same) m_mixer->attachGain(channel);
+    }
+    for (std::uint64_t playId : finished) {
+        auto it = m_mixer->channels.find(playId);
+        if (it == m_mixer->channels.end()) continue;
+        auto channel = it->second.lock();
+        m_mixer->channels.erase(it);
+        if (!channel) continue;
+        if (auto handler = channel->markCompleted()) handler();
+    }
+    std::erase_if(m_mixer->channels, [](const auto& entry) { return entry.second.expired(); });
+}
+
+}  // namespace fw

@@ -1,0 +1,168 @@
+#include "platform/sdl/sound/SdlSoundSystem.h"
+
+#include "tests/sound/SoundFiles.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <vector>
+
+using fw::SdlSoundSystem;
+
+namespace {
+
+// Pumps like the game loop until `done` or a generous bound; the dummy driver plays in real time.
+template <typename Done>
+bool pumpUntil(SdlSoundSystem& sound, Done done, Uint32 boundMs = 4000) {
+    Uint32 start = SDL_GetTicks();
+    while (!done()) {
+        if (SDL_GetTicks() - start > boundMs) return false;
+        sound.pump();
+        SDL_Delay(5);
+    }
+    return true;
+}
+
+// The test runner is meant to set the dummy driver; without it these tests would find no device.
+struct DummyAudioDriver {
+    DummyAudioDriver() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+};
+
+class SdlSoundSystemTest : public ::testing::Test {
+protected:
+    DummyAudioDriver driver;
+    SdlSoundSystem sound{gameSoundFiles()};
+};
+
+}  // namespace
+
+TEST_F(SdlSoundSystemTest, CompletionArrivesThroughPumpOnce) {
+    ASSERT_TRUE(sound.available());
+    auto channel = sound.play("ButtonS", 0, 0, 0.4);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_TRUE(channel->playing());
+    int completions = 0;
+    channel->onComplete([&] { ++completions; });
+    ASSERT_TRUE(pumpUntil(sound, [&] { return completions > 0; }));
+    sound.pump();
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(channel->playing());
+    EXPECT_DOUBLE_EQ(channel->positionMs(), sound.durationMs("ButtonS"));
+}
+
+TEST_F(SdlSoundSystemTest, StoppedChannelsReportNoCompletion) {
+    for (bool all : {false, true}) {
+        int completions = 0;
+        auto click = sound.play("ButtonS", 0, 0, 1.0);
+        auto hop = sound.play("Jump", 0, 0, 1.0);
+        ASSERT_TRUE(click && hop);
+        click->onComplete([&] { ++completions; });
+        hop->onComplete([&] { ++completions; });
+        if (all) {
+            sound.stopAll();
+        } else {
+            click->stop();
+            hop->stop();
+        }
+        EXPECT_FALSE(click->playing());
+        EXPECT_FALSE(hop->playing());
+        // Longer than both sounds: a completion that was coming would have come.
+        Uint32 start = SDL_GetTicks();
+        while (SDL_GetTicks() - start < 600) {
+            sound.pump();
+            SDL_Delay(5);
+        }
+        EXPECT_EQ(completions, 0) << (all ? "stopAll" : "stop");
+    }
+}
+
+TEST_F(SdlSoundSystemTest, StartOffsetIsTheReportedPositionAndStopFreezesIt) {
+    auto music = sound.play("Music", 30000, 0, 0.25);
+    ASSERT_NE(music, nullptr);
+    double at = music->positionMs();
+    EXPECT_GE(at, 30000 - 1.0);
+    EXPECT_LT(at, 30500);
+    music->stop();
+    double frozen = music->positionMs();
+    SDL_Delay(50);
+    EXPECT_DOUBLE_EQ(music->positionMs(), frozen);
+}
+
+TEST_F(SdlSoundSystemTest, TailStartedRepeatsPlayWholeSoundsBeforeCompleting) {
+    // Half of the idle loop, then one whole play: about 1.5 s in all.
+    auto idle = sound.play("Idle", sound.durationMs("Idle") / 2, 1, 1.3);
+    ASSERT_NE(idle, nullptr);
+    bool done = false;
+    idle->onComplete([&] { done = true; });
+    Uint32 start = SDL_GetTicks();
+    ASSERT_TRUE(pumpUntil(sound, [&] { return done; }, 5000));
+    EXPECT_GE(SDL_GetTicks() - start, 1.5 * sound.durationMs("Idle") - 150);
+}
+
+TEST_F(SdlSoundSystemTest, UnknownClassYieldsNoChannel) {
+    EXPECT_FALSE(sound.hasSound("Nope"));
+    EXPECT_EQ(sound.play("Nope", 0, 0, 1.0), nullptr);
+    EXPECT_TRUE(sound.hasSound("Crash"));
+}
+
+TEST(SdlSoundSystem, WithoutDeviceEveryPlayIsNull) {
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    std::optional<std::string> saved;
+    if (previous) saved = previous;
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        SdlSoundSystem sound(gameSoundFiles());
+        EXPECT_FALSE(sound.available());
+        EXPECT_EQ(sound.play("Music", 0, 0, 0.25), nullptr);
+        sound.stopAll();
+        sound.pump();
+    }
+    if (saved) {
+        setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
+}
+
+TEST(SdlSoundSystem, MissingFileIsNamedInTheError) {
+    auto files = gameSoundFiles();
+    files["Jump"] = std::filesystem::path(FROSTWHEEL_SOURCE_DIR) / "assets" / "sounds" / "no_such.wav";
+    try {
+        SdlSoundSystem sound(files);
+        FAIL() << "no error for a missing file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("assets/sounds/no_such.wav"), std::string::npos) << e.what();
+    }
+}
+
+TEST(SoundGain, ScalesSamplesAndClampsAtTheInt16Limits) {
+    constexpr std::int16_t MAX = std::numeric_limits<std::int16_t>::max();
+    constexpr std::int16_t MIN = std::numeric_limits<std::int16_t>::min();
+    std::vector<std::int16_t> samples{0, 1000, -1000, 20000, 26000, -26000, MAX, MIN};
+    fw::applyGainS16(samples.data(), samples.size(), 1.3);
+    EXPECT_EQ(samples, (std::vector<std::int16_t>{0, 1300, -1300, 26000, MAX, MIN, MAX, MIN}));
+}
+
+TEST(SoundTailOffset, IsAWholeFrameInsideTheBuffer) {
+    struct Case {
+        double startMs;
+        int frameBytes;
+        std::size_t length;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {0, 4, 176400, 0},
+        {-5, 4, 176400, 0},
+        {80, 4, 176400, 3528 * 4},
+        {10.01, 4, 176400, 441 * 4},  // 441.44 frames: rounded down to a frame boundary
+        {10.01, 2, 176400, 441 * 2},
+        {5000, 4, 176400, 176400 - 4},  // past the end: the last frame
+        {80, 4, 5, 0},                  // less than two frames
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fw::tailOffsetBytes(c.startMs, 44100, c.frameBytes, c.length), c.expected)
+            << c.startMs << " ms, frame " << c.frameBytes;
+}
