@@ -31,8 +31,6 @@ void Main::startPreloader() {
     m_preloader = m_platform.catalog.make("preloaderScreen");
     m_preloader->setName("preloaderScreen");
     m_root->addChild(m_preloader);
-    // The splash shows only the logo; the bar's frame still decides when the splash ends.
-    if (auto bar = m_preloader->child("preloaderBar")) bar->setVisible(false);
     m_preloaderTick = m_platform.stage.enterFrame.connect([this] { updatePreloader(); });
 }
 

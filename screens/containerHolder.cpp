@@ -1,0 +1,101 @@
+#include "screens/containerHolder.h"
+
+#include "code/Main.h"
+
+namespace fw {
+
+void containerHolder::onAddedToStage() {
+    if (!m_game()) return;
+    totalZone = 2;
+    currentZone = 1;
+    modifyLevels();
+}
+
+void containerHolder::onRemovedFromStage() { m_connections.clear(); }
+
+void containerHolder::modifyLevels() {
+    Main& game = *m_game();
+    Clip::Ptr zone1 = m_clip.child("zone1");
+    const int total = static_cast<int>(game.totalLevels);
+    for (int n = 1; n <= total; ++n) {
+        Clip::Ptr button = zone1->child("level" + std::to_string(n));
+        if (!button) continue;
+        if (auto label = button->child("levelNr")) {
+            label->setText(std::to_string(n));
+            label->setMouseEnabled(false);
+        }
+        if (auto lock = button->child("lacat")) {
+            lock->setMouseEnabled(false);
+            lock->setMouseChildren(false);
+            lock->gotoAndStop(3);
+        }
+    }
+    for (int n = 1; n <= static_cast<int>(game.selectableLevel); ++n) {
+        Clip::Ptr button = zone1->child("level" + std::to_string(n));
+        if (!button) continue;
+        Clip::Ptr lock = button->child("lacat");
+        if (lock) lock->gotoAndStop(game.shared().currentLevel == n ? 2 : 1);
+        button->setButtonMode(true);
+        m_connections.emplace_back(button->clicked.connect([this](ClickEvent& e) { buttonClicked(e); }));
+    }
+    zone1->setX(ZONE_X);
+    updateBtn();
+    if (Clip* parent = screen()) {
+        if (auto prev = parent->child("prevBtn"))
+            m_connections.emplace_back(prev->clicked.connect([this](ClickEvent&) { buttonClick(false); }));
+        if (auto next = parent->child("nextBtn"))
+            m_connections.emplace_back(next->clicked.connect([this](ClickEvent&) { buttonClick(true); }));
+    }
+    m_connections.emplace_back(game.platform().stage.swiped.connect([this](const SwipeEvent& e) { onSwipe(e); }));
+}
+
+void containerHolder::buttonClick(bool forward) {
+    if (forward) {
+        if (currentZone < totalZone) {
+            currentZone += 1;
+            showZone(currentZone, -1);
+        }
+    } else if (currentZone > 1) {
+        currentZone -= 1;
+        showZone(currentZone, +1);
+    }
+    updateBtn();
+}
+
+void containerHolder::onSwipe(const SwipeEvent& e) {
+    if (e.offsetX == 1) buttonClick(false);
+    else if (e.offsetX == -1) buttonClick(true);
+}
+
+void containerHolder::updateBtn() {
+    Clip* parent = screen();
+    if (!parent) return;
+    Clip::Ptr prev = parent->child("prevBtn"), next = parent->child("nextBtn");
+    bool prevShown = true, nextShown = true;
+    if (currentZone == 1) prevShown = false;
+    else if (currentZone == totalZone) nextShown = false;
+    if (prev) prev->setVisible(prevShown);
+    if (next) next->setVisible(nextShown);
+}
+
+void containerHolder::showZone(int page, int direction) {
+    Main& game = *m_game();
+    Tweener& tweens = game.platform().tweens;
+    Clip::Ptr outgoing = m_clip.child("zone" + std::to_string(page + direction));
+    Clip::Ptr incoming = m_clip.child("zone" + std::to_string(page));
+    const MainShared& s = game.shared();
+    if (outgoing) {
+        double target = direction == 1 ? s.STAGEWIDTHScale + OUT_MARGIN
+                                       : s.STAGEOFFSETTO0 - outgoing->width() - OUT_MARGIN;
+        tweens.to(outgoing, TweenProperty::X, target, PAGE_SECONDS, Ease::Linear);
+    }
+    if (incoming) tweens.to(incoming, TweenProperty::X, ZONE_X, PAGE_SECONDS, Ease::Linear);
+}
+
+void containerHolder::buttonClicked(ClickEvent& e) {
+    const std::string& name = e.currentTarget->name();
+    int level = std::stoi(name.substr(5));
+    m_game()->playGame(level, true);
+}
+
+}  // namespace fw
