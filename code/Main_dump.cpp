@@ -57,6 +57,19 @@ std::string Main::dumpJson(long tickCount) const {
     j.field("controlPress", controlPress).field("frameRate", m_platform.host.frameRate());
     j.field("raceRunning", raceRunning());
 
+    // The game's own sound channels as it holds them.
+    j.key("sound").beginObject();
+    auto channel = [&](const char* name, const std::shared_ptr<SoundChannel>& ch) {
+        j.key(name).beginObject();
+        j.field("playing", ch && ch->playing());
+        j.field("volume", ch ? ch->volume() : 0.0).field("positionMs", ch ? ch->positionMs() : 0.0);
+        j.endObject();
+    };
+    channel("music", musicCh);
+    channel("idle", idleCh);
+    channel("throttle", accCh);
+    j.endObject();
+
     j.key("screens").beginArray();
     for (auto& ch : m_root->children()) j.value(ch->name());
     j.endArray();
