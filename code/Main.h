@@ -194,6 +194,8 @@ private:
     std::vector<ScopedConnection> m_hudConnections;
     ScopedConnection m_keyDown, m_keyUp, m_raceTick, m_scroll, m_noInternetConn;
     std::optional<bool> m_promotionOnline;
+    Clip::Ptr m_hudTime;
+    long m_hudTimeShown = -1;
 };
 
 }  // namespace fw

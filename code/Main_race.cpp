@@ -42,6 +42,8 @@ void Main::initiateGame(double level, bool fromMenu) {
     constructLevel(*_world);
 
     s.interfata = addStage("Interfata");
+    m_hudTime = s.interfata->child("time");
+    m_hudTimeShown = -1;
     wireHud();
 
     // Level 1 started from the menu teaches the two-zone touch layout.
@@ -121,6 +123,7 @@ void Main::resetLevel() {
     levelTags.clear();
     s.dinamicObjects.clear();
     s.interfata.reset();
+    m_hudTime.reset();
     screencontrol.reset();
     playerCar.reset();
     levelContainer.reset();

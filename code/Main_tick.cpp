@@ -63,8 +63,13 @@ void Main::updateInterface() {
     double now = std::floor(m_platform.clock.nowMs());
     gameTime += now - initialTime;
     initialTime = now;
-    if (s.interfata)
-        if (auto t = s.interfata->child("time")) t->setText("Time: " + raceTime(gameTime));
+    if (!m_hudTime && s.interfata) m_hudTime = s.interfata->child("time");
+    // The label changes once a second; build its text only then.
+    const long shownSecond = static_cast<long>(std::floor(gameTime / 1000));
+    if (m_hudTime && (shownSecond != m_hudTimeShown || !m_hudTime->textSetByGame())) {
+        m_hudTimeShown = shownSecond;
+        m_hudTime->setText("Time: " + raceTime(gameTime));
+    }
 }
 
 }  // namespace fw
