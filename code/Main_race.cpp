@@ -33,9 +33,6 @@ void Main::initiateGame(double level, bool fromMenu) {
 
     _world = physics::createWorld({0, 9}, true);
     _world->setContactListener(s.contact_listener.get());
-    // Contacts of the last race ended with its bodies; start every race airborne all the same.
-    s.contact_listener->inAirF = s.contact_listener->inAirB = true;
-    s.contact_listener->inAirOF = s.contact_listener->inAirOB = true;
 
     buildLevelLayers();
     s.bgDifference = std::ceil(levelContainer->width() / backgroundF->width() * 1.27);

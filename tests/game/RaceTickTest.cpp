@@ -5,6 +5,7 @@
 #include "code/Bike.h"
 #include "code/BodyTag.h"
 #include "code/Main.h"
+#include "code/custom_contact_listener.h"
 #include "tests/game/SimFixture.h"
 
 namespace fw {
@@ -211,6 +212,8 @@ TEST_F(RaceFixture, TeardownLeavesNoBodyGraphicOrHandlerBehind) {
 }
 
 TEST_F(RaceFixture, RestartDuringTheCountdownAbandonsTheDecidedRace) {
+    tick(20);
+    ASSERT_FALSE(s().contact_listener->isInAir());  // resting on the ground
     s().gameOver = true;
     tick(10);
     m().removeAllChilds(m().root());  // whatever the HUD showed, the restart rebuilds it
@@ -220,6 +223,8 @@ TEST_F(RaceFixture, RestartDuringTheCountdownAbandonsTheDecidedRace) {
     EXPECT_TRUE(m().canShowResults);
     EXPECT_FALSE(s().gameOver);
     EXPECT_FALSE(s().showInstr);
+    // The teardown ended every contact, so the new race starts airborne.
+    EXPECT_TRUE(s().contact_listener->isInAir());
     tick(40);
     EXPECT_TRUE(m().raceRunning());
 }
