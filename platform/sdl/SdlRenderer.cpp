@@ -43,6 +43,7 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [k, t] : m_art) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : m_text) SDL_DestroyTexture(t.texture);
     for (auto& [k, f] : m_fonts) TTF_CloseFont(f);
+    for (auto& [k, l] : m_layers) SDL_DestroyTexture(l.image.texture);
 }
 
 void SdlRenderer::stageFit(int w, int h, double& scale, double& ox, double& oy) {
@@ -91,9 +92,50 @@ void SdlRenderer::drawClip(Clip& clip, const Affine& parent, double alpha, doubl
     }
     double alphaHere = alpha * std::clamp(lerp(a.alpha, b.alpha, blend), 0.0, 1.0);
     if (alphaHere <= 0.001) return;
+    if (clip.cacheAsBitmap() && !m_drawingLayer && drawCachedLayer(clip, m, alphaHere, blend, toDevice, outW, outH))
+        return;
     if (clip.kind() == Clip::Kind::Art) drawArt(clip, toDevice * m, alphaHere, outW, outH);
     if (clip.kind() == Clip::Kind::Text) drawText(clip, toDevice * m, alphaHere);
     for (auto& ch : clip.children()) drawClip(*ch, m, alphaHere, blend, toDevice, outW, outH);
+}
+
+// A layer marked for caching is drawn once into an image of the output's size and that image is
+// reused for as long as the layer stays where it was.
+bool SdlRenderer::drawCachedLayer(Clip& clip, const Affine& m, double alpha, double blend, const Affine& toDevice,
+                                  int outW, int outH) {
+    std::erase_if(m_layers, [](auto& entry) {
+        if (!entry.second.clip.expired()) return false;
+        SDL_DestroyTexture(entry.second.image.texture);
+        return true;
+    });
+    CachedLayer& layer = m_layers[&clip];
+    const Affine& p = layer.placedAt;
+    bool moved = p.a != m.a || p.b != m.b || p.c != m.c || p.d != m.d || p.tx != m.tx || p.ty != m.ty;
+    bool same = layer.clip.lock().get() == &clip && layer.frame == clip.currentFrame();
+    if (!layer.image.texture || moved || !same || layer.image.w != outW || layer.image.h != outH) {
+        if (layer.image.texture) SDL_DestroyTexture(layer.image.texture);
+        layer.image = {};
+        SDL_Texture* target =
+            SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW, outH);
+        if (!target) return false;
+        SDL_Texture* previous = SDL_GetRenderTarget(m_renderer);
+        SDL_SetRenderTarget(m_renderer, target);
+        SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
+        SDL_RenderClear(m_renderer);
+        m_drawingLayer = true;
+        Affine parent = m * clip.localTransform().inverse();
+        drawClip(clip, parent, 1.0, blend, toDevice, outW, outH);
+        m_drawingLayer = false;
+        SDL_SetRenderTarget(m_renderer, previous);
+        layer.image = {target, outW, outH};
+        layer.placedAt = m;
+        layer.clip = clip.weak_from_this();
+        layer.frame = clip.currentFrame();
+    }
+    SDL_SetTextureAlphaMod(layer.image.texture, static_cast<Uint8>(std::lround(alpha * 255)));
+    SDL_RenderCopy(m_renderer, layer.image.texture, nullptr, nullptr);
+    return true;
 }
 
 std::string& SdlRenderer::svgText(const std::string& source) {

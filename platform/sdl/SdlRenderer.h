@@ -8,6 +8,7 @@ struct _TTF_Font;
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/display/Stage.h"
@@ -41,6 +42,8 @@ private:
     };
     void drawClip(Clip& clip, const Affine& parent, double alpha, double blend, const Affine& toDevice, int outW,
                   int outH);
+    bool drawCachedLayer(Clip& clip, const Affine& m, double alpha, double blend, const Affine& toDevice, int outW,
+                         int outH);
     void drawArt(Clip& clip, const Affine& m, double alpha, int outW, int outH);
     void drawText(Clip& clip, const Affine& m, double alpha);
     Texture& artTexture(const std::string& source, const Rect& box, double rasterScale, int tileX, int tileY,
@@ -54,6 +57,14 @@ private:
     std::map<std::string, std::string> m_svg;
     std::map<std::string, Texture> m_text;
     std::map<std::string, ::_TTF_Font*> m_fonts;
+    struct CachedLayer {
+        Texture image;
+        Affine placedAt;
+        std::weak_ptr<Clip> clip;  ///< a new clip at a reused address is not the cached one
+        int frame = 0;
+    };
+    std::map<const Clip*, CachedLayer> m_layers;
+    bool m_drawingLayer = false;
 };
 
 }  // namespace fw

@@ -96,3 +96,25 @@ TEST(MainStartup, ASecondTitleEntryRepeatsNoneOfTheOneTimeSetUp) {
 
 }  // namespace
 }  // namespace fw
+
+namespace fw {
+namespace {
+
+TEST(MainStartup, AMissingAssetStopsTheGameWithOneMessageNamingIt) {
+    namespace fs = std::filesystem;
+    fs::path assets = testing::freshDataDir() / "assets";
+    fs::create_directories(assets / "catalog");
+    fs::copy_file(fs::path(FROSTWHEEL_SOURCE_DIR) / "assets/catalog/base.xml", assets / "catalog/base.xml");
+    SimOptions o;
+    o.assetsDir = assets;
+    o.dataDir = assets.parent_path();
+    try {
+        SimRunner runner(o);
+        FAIL() << "the game started without its art";
+    } catch (const AssetError& e) {
+        EXPECT_EQ(std::string(e.what()), "assets/catalog: the game needs class 'preloaderScreen', which is missing");
+    }
+}
+
+}  // namespace
+}  // namespace fw
