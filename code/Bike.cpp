@@ -126,47 +126,17 @@ void Bike::setupCar() {
     corpJoint1 = makeRevoluteJoint(bodyB3, bodyB, &rider1);
     corpJoint2 = makeRevoluteJoint(bodyB3, bodyB, &rider2);
 
-    auto sliderAxis = [&](const char* upper, Vec2 wheelMarker) {
-        Vec2 u = markerPos(upper);
-        double a = std::atan2(wheelMarker.x - u.x, wheelMarker.y - u.y);
-        return Vec2{std::sin(a), std::cos(a)};
-    };
-
     // 11: rear suspension.
     rearLink = makeBody("null", *poz->child("backJoint"), *poz->child("wheel1"));
     motor1 = makeRevoluteJoint(backWheel, rearLink, &BodyTag::of(rearLink)->capat2);
     motor1->enableMotor(true);
-    {
-        physics::PrismaticJointDef d;
-        d.bodyA = bodyB;
-        d.bodyB = rearLink;
-        Vec2 bj = markerPos("backJoint");
-        d.worldAnchor = {C.x + bj.x, C.y + bj.y};
-        d.worldAxis = sliderAxis("backJoint", w1);
-        d.enableLimit = true;
-        d.lowerTranslation = 0;
-        d.upperTranslation = 0.05;
-        d.enableMotor = true;
-        jointRoataSpate = _world.createPrismaticJoint(d);
-    }
+    jointRoataSpate = makeSlider(rearLink, "backJoint", "wheel1", 0.05);
 
     // 12: front suspension.
     frontLink = makeBody("null", *poz->child("frontJoint"), *poz->child("wheel2"));
     motor2 = makeRevoluteJoint(frontWheel, frontLink, &BodyTag::of(frontLink)->capat2);
     motor2->enableMotor(true);
-    {
-        physics::PrismaticJointDef d;
-        d.bodyA = bodyB;
-        d.bodyB = frontLink;
-        Vec2 fj = markerPos("frontJoint");
-        d.worldAnchor = {C.x + fj.x, C.y + fj.y};
-        d.worldAxis = sliderAxis("frontJoint", w2);
-        d.enableLimit = true;
-        d.lowerTranslation = 0;
-        d.upperTranslation = 0.08;
-        d.enableMotor = true;
-        jointRoataFata = _world.createPrismaticJoint(d);
-    }
+    jointRoataFata = makeSlider(frontLink, "frontJoint", "wheel2", 0.08);
 
     // 13-16: the chassis art, fork, swing arm and rider, in that stacking order.
     levelContainer->addChild(chassisClip);
@@ -190,14 +160,27 @@ void Bike::setupCar() {
 void Bike::makeSuspensiiF() {
     fork = makeBody("SuspensieFata" + std::to_string(type), *poz->child("frontJoint"), *poz->child("wheel2"));
     makeRevoluteJoint(frontWheel, fork, &BodyTag::of(fork)->capat2);
+    makeSlider(fork, "frontJoint", "wheel2", std::nullopt);
+}
+
+// A slider between the chassis and a suspension body, anchored at the upper marker, along the
+// line from it towards the wheel marker (straight down when the two coincide). With a travel it
+// is limited from 0 (built fully compressed) to that travel and its motor is on.
+Joint* Bike::makeSlider(Body* part, const char* upper, const char* wheelMarker, std::optional<double> travel) {
+    const Vec2 u = markerPos(upper), w = markerPos(wheelMarker);
+    const double a = std::atan2(w.x - u.x, w.y - u.y);
     physics::PrismaticJointDef d;
     d.bodyA = bodyB;
-    d.bodyB = fork;
-    Vec2 fj = markerPos("frontJoint"), w2 = markerPos("wheel2");
-    d.worldAnchor = {C.x + fj.x, C.y + fj.y};
-    double a = std::atan2(w2.x - fj.x, w2.y - fj.y);
+    d.bodyB = part;
+    d.worldAnchor = {C.x + u.x, C.y + u.y};
     d.worldAxis = {std::sin(a), std::cos(a)};
-    _world.createPrismaticJoint(d);
+    if (travel) {
+        d.enableLimit = true;
+        d.lowerTranslation = 0;
+        d.upperTranslation = *travel;
+        d.enableMotor = true;
+    }
+    return _world.createPrismaticJoint(d);
 }
 
 void Bike::makeSuspensiiS() {

@@ -3,6 +3,7 @@
 // markers, with its controls, flip detection and crash behaviour.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ public:
 private:
     BodyTag* newTag(Clip::Ptr graphic, std::string name, std::string nume = "");
     physics::Body* makeDynamic(BodyTag* tag, Vec2 position, double angularDamping = 0);
+    physics::Joint* makeSlider(physics::Body* part, const char* upper, const char* wheelMarker,
+                               std::optional<double> travel);
     void boxFixture(physics::Body* body, const Clip& marker, double density, double friction, bool sensor = false);
     Vec2 markerPos(const char* name) const;
     void playEffect(const std::string& sound, double volume);

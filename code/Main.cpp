@@ -41,6 +41,11 @@ Main::~Main() {
 
 void Main::enterRootFrame(int frame) {
     m_rootFrame = frame;
+    // The splash is an element of frame 1 only: it goes when the timeline moves past it.
+    if (frame != 1 && m_preloader) {
+        m_preloader->removeFromParent();
+        m_preloader.reset();
+    }
     if (frame == 1) startPreloader();
     if (frame == 3) showTitle(true);
 }

@@ -172,6 +172,7 @@ private:
     void subscribePauseScreen();
     void subscribeExitPopup();
     void wireHud();
+    void dropRaceObjects();
 
     Platform& m_platform;
     MainShared& s;

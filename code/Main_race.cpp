@@ -23,12 +23,7 @@ void Main::initiateGame(double level, bool fromMenu) {
     s.showInstr = level == 1 && fromMenu;
 
     // The previous race's objects go now; its bodies were destroyed by its teardown.
-    viewport.reset();
-    props.clear();
-    masinaOwner.reset();
-    s.masina = nullptr;
-    levelTags.clear();
-    s.dinamicObjects.clear();
+    dropRaceObjects();
     levelContainer = Clip::create();
 
     _world = physics::createWorld({0, 9}, true);
@@ -113,6 +108,11 @@ void Main::resetLevel() {
     m_scroll.disconnect();
     removeAllChilds(*m_root);
     if (_world) removeAllBodies(*_world);
+    dropRaceObjects();
+}
+
+// Everything a race made besides its world, which goes when the next race makes a new one.
+void Main::dropRaceObjects() {
     viewport.reset();
     props.clear();
     masinaOwner.reset();
