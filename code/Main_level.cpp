@@ -1,6 +1,7 @@
 #include "code/BodyTag.h"
 #include "code/Main.h"
 #include "code/LevelStore.h"
+#include "code/levels/LevelLooks.h"
 #include "code/Obiect.h"
 
 namespace fw {
@@ -18,6 +19,10 @@ void Main::buildLevelLayers() {
     m_root->addChild(backgroundF);
     backgroundF->setX(s.STAGEOFFSETTO0);
     backgroundF->setScale(backgroundF->scaleX() * 2);
+    // Each level has its time of day: both sky layers show the same one.
+    const int sky = levels::skyFrame(static_cast<int>(s.currentLevel));
+    background->gotoAndStop(sky);
+    backgroundF->gotoAndStop(sky);
 
     const std::string levelClass = "Level" + std::to_string(static_cast<int>(s.currentLevel));
     Clip::Ptr graphics = catalog.make(levelClass);

@@ -224,6 +224,10 @@ void SdlHost::run(Stage& stage, Tweener& tweens, const std::function<void()>& pe
             last = now;
             if (perFrame) perFrame();
             drawNow(stage, std::clamp(pending / step, 0.0, 1.0));
+            // What is left of this tick's time prepares art the view is about to reach.
+            int w, h;
+            SDL_GetRendererOutputSize(m_renderer, &w, &h);
+            m_draw->prefetch(stage, w, h, std::min(8.0, 14.0 - (nowMs() - now)));
         } else {
             last = now;
             lastTick = now;

@@ -92,10 +92,10 @@ void SdlRenderer::drawClip(Clip& clip, const Affine& parent, double alpha, doubl
     }
     double alphaHere = alpha * std::clamp(lerp(a.alpha, b.alpha, blend), 0.0, 1.0);
     if (alphaHere <= 0.001) return;
-    if (clip.cacheAsBitmap() && !m_drawingLayer && drawCachedLayer(clip, m, alphaHere, blend, toDevice, outW, outH))
+    if (clip.cacheAsBitmap() && !m_drawingLayer && m_prefetchUntilMs == 0 && drawCachedLayer(clip, m, alphaHere, blend, toDevice, outW, outH))
         return;
     if (clip.kind() == Clip::Kind::Art) drawArt(clip, toDevice * m, alphaHere, outW, outH);
-    if (clip.kind() == Clip::Kind::Text) drawText(clip, toDevice * m, alphaHere);
+    if (clip.kind() == Clip::Kind::Text && m_prefetchUntilMs == 0) drawText(clip, toDevice * m, alphaHere);
     for (auto& ch : clip.children()) drawClip(*ch, m, alphaHere, blend, toDevice, outW, outH);
 }
 
@@ -194,9 +194,12 @@ void SdlRenderer::drawArt(Clip& clip, const Affine& m, double alpha, int outW, i
     double sx = m.scaleX(), sy = m.scaleY();
     double k = quantise(std::max(sx, sy));
     if (k <= 0) return;
-    Rect onScreen = m.mapRect(box);
-    if (onScreen.x > outW || onScreen.y > outH || onScreen.x + onScreen.width < 0 || onScreen.y + onScreen.height < 0)
-        return;
+    // While prefetching, pictures just outside the view are prepared too, and nothing is drawn.
+    const double margin = m_prefetchUntilMs > 0 ? std::max(outW, outH) * 0.75 : 0;
+    auto offView = [&](const Rect& r) {
+        return r.x > outW + margin || r.y > outH + margin || r.x + r.width < -margin || r.y + r.height < -margin;
+    };
+    if (offView(m.mapRect(box))) return;
     int cols = std::max(1, static_cast<int>(std::ceil(box.width * k / MAX_TILE)));
     int rows = std::max(1, static_cast<int>(std::ceil(box.height * k / MAX_TILE)));
     double angle = m.rotationDeg();
@@ -207,8 +210,12 @@ void SdlRenderer::drawArt(Clip& clip, const Affine& m, double alpha, int outW, i
             int tiles = cols | (rows << 16);
             // Cull tiles off screen before rasterising them.
             Rect guess{box.x + box.width * tx / cols, box.y + box.height * ty / rows, box.width / cols, box.height / rows};
-            Rect dev = m.mapRect(guess);
-            if (dev.x > outW || dev.y > outH || dev.x + dev.width < 0 || dev.y + dev.height < 0) continue;
+            if (offView(m.mapRect(guess))) continue;
+            if (m_prefetchUntilMs > 0) {
+                if (SDL_GetTicks64() >= m_prefetchUntilMs) return;
+                artTexture(clip.artSource(), box, k, tx, ty, tiles, tileBox);
+                continue;
+            }
             Texture& t = artTexture(clip.artSource(), box, k, tx, ty, tiles, tileBox);
             if (!t.texture) continue;
             Point c = m.apply({tileBox.x + tileBox.width / 2, tileBox.y + tileBox.height / 2});
@@ -221,6 +228,15 @@ void SdlRenderer::drawArt(Clip& clip, const Affine& m, double alpha, int outW, i
                               flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         }
     }
+}
+
+void SdlRenderer::prefetch(Stage& stage, int outW, int outH, double budgetMs) {
+    if (budgetMs <= 0) return;
+    double s, ox, oy;
+    stageFit(outW, outH, s, ox, oy);
+    m_prefetchUntilMs = SDL_GetTicks64() + static_cast<Uint64>(budgetMs);
+    drawClip(stage.root(), Affine{}, 1.0, 1.0, Affine{s, 0, 0, s, ox, oy}, outW, outH);
+    m_prefetchUntilMs = 0;
 }
 
 ::_TTF_Font* SdlRenderer::font(bool bold, int px, int outline) {

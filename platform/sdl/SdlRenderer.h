@@ -31,6 +31,10 @@ public:
     /// Converts a device pixel to stage coordinates.
     static Point toStage(int w, int h, double px, double py);
 
+    /// Uses up to `budgetMs` to prepare pictures in and around the view that are not ready yet,
+    /// so that scrolling into them later does not stall a frame. Draws nothing.
+    void prefetch(Stage& stage, int outputWidth, int outputHeight, double budgetMs);
+
     /// Rasterises every art picture of the subtree once, so the first frame of a screen does not
     /// stall. Returns the number of pictures prepared.
     int warm(Clip& clip, int outputWidth, int outputHeight);
@@ -65,6 +69,7 @@ private:
     };
     std::map<const Clip*, CachedLayer> m_layers;
     bool m_drawingLayer = false;
+    Uint64 m_prefetchUntilMs = 0;
 };
 
 }  // namespace fw
