@@ -125,6 +125,8 @@ public:
     void removeAllBodies(physics::World& world);
     void Update();
     void updateInterface();
+    /// The millisecond clock read as a whole number, as the race time counts it.
+    double clockMs() const;
     void constructLevel(physics::World& world);
     physics::Body* draw_box(physics::World& world, double x, double y, double halfWidth, double halfHeight,
                             double angle, const std::string& name, bool sensor);

@@ -57,7 +57,7 @@ void Main::initiateGame(double level, bool fromMenu) {
     m_scroll = viewport->onScroll.connect([this](const ViewportScroll& e) { onScroll(e); });
     viewport->updateViewport();
 
-    initialTime = m_platform.clock.nowMs();
+    initialTime = clockMs();
     gameTime = 0;
 
     m_platform.host.setKeyboardFocus();
@@ -84,7 +84,7 @@ void Main::wireHud() {
 
 void Main::initiateEveryTime() {
     resetKeys();
-    initialTime = m_platform.clock.nowMs();
+    initialTime = clockMs();
     gameTime = 0;
     dreptunghi = {700 / 2.5, 525 / 2.0, 1, 1};
     s.gameOver = false;

@@ -59,8 +59,10 @@ void Main::Update() {
     }
 }
 
+double Main::clockMs() const { return std::floor(m_platform.clock.nowMs()); }
+
 void Main::updateInterface() {
-    double now = std::floor(m_platform.clock.nowMs());
+    double now = clockMs();
     gameTime += now - initialTime;
     initialTime = now;
     if (!m_hudTime && s.interfata) m_hudTime = s.interfata->child("time");
