@@ -5,6 +5,7 @@
 #include "code/Bike.h"
 #include "code/BodyTag.h"
 #include "code/Main.h"
+#include "code/Obiect.h"
 #include "code/custom_contact_listener.h"
 #include "tests/game/SimFixture.h"
 
@@ -182,9 +183,10 @@ TEST_F(RaceFixture, DetachingIsOneWay) {
 TEST_F(RaceFixture, TheBikeIsBuiltFromItsTemplate) {
     Bike& bike = *s().masina;
     // Ten bodies, twelve joints; the chassis, wheels, rider, fork and swing arm follow the physics.
-    int bikeBodies = 0;
-    for (auto* b = m()._world->firstBody(); b; b = b->next()) bikeBodies += b->kind() == physics::BodyKind::Dynamic;
-    EXPECT_EQ(bikeBodies - static_cast<int>(m().props.size()), 10);
+    int dynamicBodies = 0, dynamicProps = 0;
+    for (auto* b = m()._world->firstBody(); b; b = b->next()) dynamicBodies += b->kind() == physics::BodyKind::Dynamic;
+    for (auto& p : m().props) dynamicProps += p->bodyB->kind() == physics::BodyKind::Dynamic;
+    EXPECT_EQ(dynamicBodies - dynamicProps, 10);
     EXPECT_EQ(m()._world->jointCount(), 12);
     EXPECT_EQ(s().dinamicObjects.size(), m().props.size() + 6);
     // The rear wheel takes the front wheel's radius.
