@@ -12,6 +12,9 @@ Clip::Ptr Main::addStage(const std::string& className) {
 }
 
 void Main::removeAllChilds(Clip& container) {
+    // A screen can be left without its own way out (a level tapped in the grid leaves the level
+    // select): its buttons' subscriptions end with it all the same.
+    for (const Clip::Ptr& child : container.children()) unsubscribeButtons(*child);
     while (container.numChildren() > 0) container.removeChildAt(0);
 }
 

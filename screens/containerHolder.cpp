@@ -20,6 +20,8 @@ void containerHolder::modifyLevels() {
     for (int n = 1; n <= total; ++n) {
         Clip::Ptr button = zone1->child("level" + std::to_string(n));
         if (!button) continue;
+        // The tile's class gives every level the hand cursor; only unlocked ones keep it.
+        button->setButtonMode(false);
         if (auto label = button->child("levelNr")) {
             label->setText(std::to_string(n));
             label->setMouseEnabled(false);
