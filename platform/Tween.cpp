@@ -40,7 +40,8 @@ void Tweener::advance(double ms) {
         auto clip = t.clip.lock();
         if (!clip) continue;
         t.elapsedMs += ms;
-        double k = t.durationMs <= 0 ? 1.0 : std::min(1.0, t.elapsedMs / t.durationMs);
+        // Frames of 1000/30 ms add up to a hair under round durations; treat that as done.
+        double k = t.durationMs - t.elapsedMs < 1e-3 ? 1.0 : t.elapsedMs / t.durationMs;
         double e = k;
         if (t.ease == Ease::QuadInOut) e = k < 0.5 ? 2 * k * k : 1 - 2 * (1 - k) * (1 - k);
         set(*clip, t.property, t.from + (t.target - t.from) * e);
