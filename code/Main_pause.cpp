@@ -23,7 +23,7 @@ void Main::doPause(ClickEvent*) {
     addAds();
     m_platform.host.setFrameRate(FRAME_RATE);
     if (pauseScreen) unsubscribeButtons(*pauseScreen);
-    initialTime = m_platform.clock.nowMs();
+    initialTime = clockMs();
     pauseGame = false;
     playButtonSound();
     if (s.soundOn) {
@@ -59,7 +59,7 @@ void Main::onActivate() {
     stageFocus = true;
     m_platform.host.setKeyboardFocus();
     pauseGame = false;
-    initialTime = m_platform.clock.nowMs();
+    initialTime = clockMs();
     if (s.soundOn) {
         playMusic();
         resumeEngineSounds(80);
@@ -94,7 +94,7 @@ void Main::exitNo() {
     adStepForPopupClosed();
     m_platform.host.setFrameRate(FRAME_RATE);
     exitScreenPop = false;
-    initialTime = m_platform.clock.nowMs();
+    initialTime = clockMs();
     if (exitScreen) {
         unsubscribeButtons(*exitScreen);
         exitScreen->removeFromParent();
