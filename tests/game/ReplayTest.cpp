@@ -1,0 +1,109 @@
+// The recorded finishing rides under tests/replays, replayed in-process as frostwheel-sim runs
+// them: every level can still be finished by its ride, and a ride replays the same every time.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/game/SimFixture.h"
+
+namespace fw {
+namespace {
+
+using testing::SimGame;
+
+std::string replayScript(int level) {
+    std::ifstream file(std::string(FROSTWHEEL_SOURCE_DIR) + "/tests/replays/level" + std::to_string(level) + ".sim");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string lastLine(const std::string& text) {
+    std::istringstream lines(text);
+    std::string last;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) last = line;
+    return last;
+}
+
+/// The raw text of a top-level `"key":value` in a dump line: a string without its quotes.
+std::string dumpField(const std::string& json, const std::string& key) {
+    const std::string pattern = "\"" + key + "\":";
+    std::size_t at = json.find(pattern);
+    if (at == std::string::npos) return "";
+    at += pattern.size();
+    if (json[at] == '"') return json.substr(at + 1, json.find('"', at + 1) - at - 1);
+    return json.substr(at, json.find_first_of(",}", at) - at);
+}
+
+class RecordedRide : public ::testing::TestWithParam<int> {};
+
+TEST_P(RecordedRide, FinishesTheLevel) {
+    const std::string script = replayScript(GetParam());
+    ASSERT_NE(script, "") << "no recorded ride for level " << GetParam();
+    SimGame g;
+    const std::string dump = lastLine(g.run(script));
+    EXPECT_EQ(dumpField(dump, "result"), "win");
+    EXPECT_EQ(dumpField(dump, "raceRunning"), "false");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RecordedRide, ::testing::Range(1, 21),
+                         [](const ::testing::TestParamInfo<int>& info) { return "level" + std::to_string(info.param); });
+
+/// What one replay of a recorded ride came to.
+struct ReplayEnd {
+    std::string result;
+    long handOffTick = -1;  ///< the tick the race stopped running
+    std::string gameTime;
+};
+
+// Runs the script a frame at a time so that the hand-off is seen on the very tick it happens.
+ReplayEnd replayFrameByFrame(const std::string& script, const std::string& dataName) {
+    const std::filesystem::path dataDir = testing::freshDataDir() / dataName;
+    std::filesystem::create_directories(dataDir);
+    SimGame g({1280, 720}, dataDir);
+    std::istringstream lines(script);
+    std::ostringstream out;
+    ReplayEnd end;
+    bool wasRacing = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string command;
+        long count = 0;
+        if (words >> command && command == "tick" && words >> count) {
+            for (long i = 0; i < count; ++i) {
+                g.frames(1);
+                const bool racing = g.game().raceRunning();
+                if (wasRacing && !racing && end.handOffTick < 0) end.handOffTick = g.runner->host().ticks();
+                wasRacing = racing;
+            }
+            continue;
+        }
+        EXPECT_EQ(g.runner->command(line, out), "") << line;
+        wasRacing = g.game().raceRunning();
+    }
+    const std::string dump = lastLine(out.str());
+    end.result = dumpField(dump, "result");
+    end.gameTime = dumpField(dump, "gameTime");
+    return end;
+}
+
+TEST(RecordedRideReplay, IsTheSameInTwoFreshGames) {
+    const std::string script = replayScript(1);
+    ASSERT_NE(script, "");
+    ReplayEnd first = replayFrameByFrame(script, "first");
+    ReplayEnd second = replayFrameByFrame(script, "second");
+    EXPECT_EQ(first.result, "win");
+    EXPECT_GT(first.handOffTick, 210);
+    EXPECT_NE(first.gameTime, "");
+    EXPECT_EQ(second.result, first.result);
+    EXPECT_EQ(second.handOffTick, first.handOffTick);
+    EXPECT_EQ(second.gameTime, first.gameTime);
+}
+
+}  // namespace
+}  // namespace fw
