@@ -51,6 +51,19 @@ TEST_P(RecordedRide, FinishesTheLevel) {
     EXPECT_EQ(dumpField(dump, "raceRunning"), "false");
 }
 
+TEST(RecordedRideByTouch, LevelOneFromTheMenuFinishesWithTheTouchHalvesAlone) {
+    std::ifstream file(std::string(FROSTWHEEL_SOURCE_DIR) + "/tests/replays/level1_touch.sim");
+    std::ostringstream script;
+    script << file.rdbuf();
+    SimGame g;
+    g.run("tick 210\nclick TitleScreen.playTitle\ntick 2\nclick Instructions.playInstr\ntick 2\n"
+          "click SelectLevel.containerHolder.zone1.level1\ntick 2\n");
+    ASSERT_TRUE(g.showing("ScreenControl2"));
+    SimGame ride;
+    const std::string dump = lastLine(ride.run(script.str()));
+    EXPECT_EQ(dumpField(dump, "result"), "win");
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, RecordedRide, ::testing::Range(1, 21),
                          [](const ::testing::TestParamInfo<int>& info) { return "level" + std::to_string(info.param); });
 

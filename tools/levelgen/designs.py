@@ -56,7 +56,7 @@ def level1(lv):
     c.jump(1.8, 0.3, 12)
     c.flat(2).checkpoint(1.0).flat(4).trench(0.7, 1.0)
     c.flat(2).slope(5, 0.4).trench(0.7, 1.0)
-    c.flat(2).place("Crate", 2.5, 0.5).flat(4.5)
+    c.flat(6.5)  # room to get set for the last jump
     c.jump(2.0, 0.2, 12)
     c.flat(2).trench(0.7, 1.0).flat(2)
     c.finish_run()
