@@ -309,32 +309,21 @@ void Bike::destroyJoint(Joint* joint) {
     if (joint) _world.destroyJoint(joint);
 }
 
-void Bike::detachBiker() {
-    if (isDead) return;
-    isDead = true;
-    destroyJoint(corpJoint1);
-    destroyJoint(corpJoint2);
-    corpJoint1 = corpJoint2 = nullptr;
-    if (BodyTag* t = BodyTag::of(bodyB3)) t->graphic->gotoAndStop(2);
-    playEffect(crashSnd2, 0.7);
+// Each crash operation happens once: its joints go, its part shows the broken look, its sound plays.
+void Bike::detach(bool& done, std::initializer_list<Joint**> joints, Body* part, const std::string& sound,
+                  double volume) {
+    if (done) return;
+    done = true;
+    for (Joint** joint : joints) {
+        destroyJoint(*joint);
+        *joint = nullptr;
+    }
+    if (BodyTag* t = BodyTag::of(part)) t->graphic->gotoAndStop(2);
+    playEffect(sound, volume);
 }
 
-void Bike::detachbackWheel() {
-    if (isDead1) return;
-    isDead1 = true;
-    destroyJoint(motor1);
-    motor1 = nullptr;
-    if (BodyTag* t = BodyTag::of(backWheel)) t->graphic->gotoAndStop(2);
-    playEffect(crashSnd1, 0.9);
-}
-
-void Bike::detachbackFront() {
-    if (isDead2) return;
-    isDead2 = true;
-    destroyJoint(motor2);
-    motor2 = nullptr;
-    if (BodyTag* t = BodyTag::of(frontWheel)) t->graphic->gotoAndStop(2);
-    playEffect(crashSnd1, 0.9);
-}
+void Bike::detachBiker() { detach(isDead, {&corpJoint1, &corpJoint2}, bodyB3, crashSnd2, 0.7); }
+void Bike::detachbackWheel() { detach(isDead1, {&motor1}, backWheel, crashSnd1, 0.9); }
+void Bike::detachbackFront() { detach(isDead2, {&motor2}, frontWheel, crashSnd1, 0.9); }
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 // The player's motorbike: ten bodies held by twelve joints, built from the template clip's
 // markers, with its controls, flip detection and crash behaviour.
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,8 @@ private:
     void boxFixture(physics::Body* body, const Clip& marker, double density, double friction, bool sensor = false);
     Vec2 markerPos(const char* name) const;
     void playEffect(const std::string& sound, double volume);
+    void detach(bool& done, std::initializer_list<physics::Joint**> joints, physics::Body* part,
+                const std::string& sound, double volume);
 
     Main& m_game;
     std::vector<std::unique_ptr<BodyTag>> m_tags;

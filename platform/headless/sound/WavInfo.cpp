@@ -4,24 +4,11 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include "platform/core/AssetName.h"
 
 namespace fw {
 
 namespace {
-
-std::string shownName(const std::filesystem::path& file) {
-    std::filesystem::path shown;
-    bool inAssets = false;
-    for (const auto& part : file) {
-        if (part == "assets") {
-            shown = "assets";
-            inAssets = true;
-        } else if (inAssets) {
-            shown /= part;
-        }
-    }
-    return (inAssets ? shown : file).generic_string();
-}
 
 std::uint32_t le32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -38,7 +25,7 @@ std::uint32_t WavInfo::frames() const {
 double WavInfo::durationMs() const { return sampleRate ? 1000.0 * frames() / sampleRate : 0.0; }
 
 WavInfo readWavInfo(const std::filesystem::path& file) {
-    auto fail = [&](const std::string& why) { return std::runtime_error(shownName(file) + ": " + why); };
+    auto fail = [&](const std::string& why) { return std::runtime_error(assetDisplayName(file) + ": " + why); };
     std::ifstream in(file, std::ios::binary);
     if (!in) throw fail("cannot open the sound file");
     std::array<unsigned char, 12> riff{};

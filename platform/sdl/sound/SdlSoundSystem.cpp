@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include <SDL.h>
+#include "platform/core/AssetName.h"
 
 namespace fw {
 
@@ -16,21 +17,6 @@ namespace {
 
 constexpr int CHANNEL_COUNT = 16;
 constexpr int MIXER_FREQUENCY = 44100;
-
-// Errors name the file as the catalogue does: from the assets folder on.
-std::string shownName(const std::filesystem::path& file) {
-    std::filesystem::path shown;
-    bool inAssets = false;
-    for (const auto& part : file) {
-        if (part == "assets") {
-            shown = "assets";
-            inAssets = true;
-        } else if (inAssets) {
-            shown /= part;
-        }
-    }
-    return (inAssets ? shown : file).generic_string();
-}
 
 Mix_Chunk* chunkInto(std::uint8_t* data, std::size_t bytes) {
     return Mix_QuickLoad_RAW(data, static_cast<Uint32>(bytes));
@@ -56,7 +42,7 @@ SdlSoundSystem::SdlSoundSystem(std::map<std::string, std::filesystem::path> file
     : m_files(std::move(files)), m_mixer(std::make_shared<Mixer>(CHANNEL_COUNT)) {
     for (const auto& [name, file] : m_files)
         if (!std::filesystem::is_regular_file(file))
-            throw std::runtime_error(shownName(file) + ": sound file not found (class '" + name + "')");
+            throw std::runtime_error(assetDisplayName(file) + ": sound file not found (class '" + name + "')");
 
     m_sdlAudioInit = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     // Without a device the game runs silent; that is not an error.
@@ -75,7 +61,7 @@ SdlSoundSystem::SdlSoundSystem(std::map<std::string, std::filesystem::path> file
         if (!chunk) {
             std::string why = Mix_GetError();
             shutDown();
-            throw std::runtime_error(shownName(file) + ": " + why);
+            throw std::runtime_error(assetDisplayName(file) + ": " + why);
         }
         m_chunks[name] = chunk;
     }
