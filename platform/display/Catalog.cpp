@@ -22,10 +22,10 @@ std::optional<double> optNumber(const pugi::xml_node& n, const char* attr) {
 }
 
 // "1", "2-5", "1,3,7-9"
-std::optional<std::set<int>> parseFrames(const char* spec, const std::string& where) {
-    if (!spec || !*spec) return std::nullopt;
+std::optional<std::set<int>> parseFrames(const char* text, const std::string& where) {
+    if (!text || !*text) return std::nullopt;
     std::set<int> out;
-    std::stringstream ss(spec);
+    std::stringstream ss(text);
     std::string part;
     while (std::getline(ss, part, ',')) {
         auto dash = part.find('-');
@@ -34,7 +34,7 @@ std::optional<std::set<int>> parseFrames(const char* spec, const std::string& wh
             int b = dash == std::string::npos ? a : std::stoi(part.substr(dash + 1));
             for (int f = a; f <= b; ++f) out.insert(f);
         } catch (const std::exception&) {
-            throw AssetError(where + ": bad frame list '" + spec + "'");
+            throw AssetError(where + ": bad frame list '" + text + "'");
         }
     }
     return out;
