@@ -58,7 +58,19 @@ Point SdlRenderer::toStage(int w, int h, double px, double py) {
     return {(px - ox) / s, (py - oy) / s};
 }
 
+void SdlRenderer::evictUnused() {
+    constexpr long KEEP_DRAWS = 600;  // about ten seconds of frames
+    for (auto* cache : {&m_art, &m_text}) {
+        std::erase_if(*cache, [&](auto& entry) {
+            if (m_draws - entry.second.lastUsed < KEEP_DRAWS) return false;
+            if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
+            return true;
+        });
+    }
+}
+
 void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
+    if (++m_draws % 300 == 0) evictUnused();
     SDL_SetRenderDrawColor(m_renderer, 0x0e, 0x23, 0x40, 255);
     SDL_RenderClear(m_renderer);
     double s, ox, oy;
@@ -155,7 +167,10 @@ SdlRenderer::Texture& SdlRenderer::artTexture(const std::string& source, const R
     std::ostringstream key;
     key << source << '@' << k << '#' << tx << ',' << ty << '/' << cols << 'x' << rows;
     auto it = m_art.find(key.str());
-    if (it != m_art.end()) return it->second;
+    if (it != m_art.end()) {
+        it->second.lastUsed = m_draws;
+        return it->second;
+    }
 
     int pw = std::max(1, static_cast<int>(std::ceil(tileBox.width * k)));
     int ph = std::max(1, static_cast<int>(std::ceil(tileBox.height * k)));
@@ -186,6 +201,7 @@ SdlRenderer::Texture& SdlRenderer::artTexture(const std::string& source, const R
         SDL_FreeSurface(surf);
         if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     }
+    t.lastUsed = m_draws;
     return m_art[key.str()] = t;
 }
 
@@ -287,6 +303,7 @@ void SdlRenderer::drawText(Clip& clip, const Affine& m, double alpha) {
         it = m_text.emplace(key.str(), t).first;
     }
     Texture& t = it->second;
+    t.lastUsed = m_draws;
     if (!t.texture) return;
     // Place the text in its own coordinates, then map its centre to the device.
     double w = t.w / scale, h = t.h / scale;

@@ -43,7 +43,11 @@ private:
     struct Texture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        long lastUsed = 0;  ///< the draw that last needed it
     };
+    /// Drops pictures and texts that no draw has needed for a while (old race times, the art of
+    /// a level left behind), so a long session does not grow without bound.
+    void evictUnused();
     void drawClip(Clip& clip, const Affine& parent, double alpha, double blend, const Affine& toDevice, int outW,
                   int outH);
     bool drawCachedLayer(Clip& clip, const Affine& m, double alpha, double blend, const Affine& toDevice, int outW,
@@ -70,6 +74,7 @@ private:
     std::map<const Clip*, CachedLayer> m_layers;
     bool m_drawingLayer = false;
     Uint64 m_prefetchUntilMs = 0;
+    long m_draws = 0;
 };
 
 }  // namespace fw
