@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "code/Obiect.h"
+
 namespace fw {
 
 std::vector<Catalog::Requirement> gameAssetRequirements() {
@@ -45,6 +47,27 @@ std::vector<Catalog::Requirement> gameAssetRequirements() {
 
 std::vector<std::string> gameSoundRequirements() {
     return {"Music", "Idle", "Acc", "ButtonS", "Jump", "CrashOm", "Crash"};
+}
+
+void requireLevelProps(const Catalog& catalog) {
+    for (int n = 1; n <= 20; ++n) {
+        const ClipClass* level = catalog.clipClass("Level" + std::to_string(n));
+        if (!level) continue;  // named by the requirements above
+        for (const ClipElement& el : level->elements) {
+            if (el.type != ClipElement::Type::Child) continue;
+            std::string propClass;
+            if (el.name == "checkPointPoz") propClass = "checkPoint";
+            else if (el.name.compare(0, 3, "poz") == 0) {
+                propClass = PropMarker::parse(el.name).className;
+                if (propClass.empty())
+                    throw AssetError(level->file + ": class '" + level->name + "' has a prop marker '" + el.name +
+                                     "' that is not poz + shape letter + two density digits + class");
+            }
+            if (!propClass.empty() && !catalog.hasClass(propClass))
+                throw AssetError(level->file + ": class '" + level->name + "' marker '" + el.name +
+                                 "' names prop class '" + propClass + "', which is missing");
+        }
+    }
 }
 
 }  // namespace fw

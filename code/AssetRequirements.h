@@ -9,5 +9,8 @@ namespace fw {
 /// piece of art stops the game with one clear message instead of failing mid-race.
 std::vector<Catalog::Requirement> gameAssetRequirements();
 std::vector<std::string> gameSoundRequirements();
+/// Every class a level's markers make a prop or checkpoint from must exist, so that a misspelt
+/// marker stops the game at start-up rather than at that level's start.
+void requireLevelProps(const Catalog& catalog);
 
 }  // namespace fw

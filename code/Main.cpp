@@ -26,6 +26,8 @@ Main::Main(Platform& platform, MainShared& shared) : m_platform(platform), s(sha
 }
 
 Main::~Main() {
+    if (musicCh) musicCh->onComplete({});
+    stopEngineSounds();
     m_raceTick.disconnect();
     m_keyDown.disconnect();
     m_keyUp.disconnect();
@@ -35,6 +37,8 @@ Main::~Main() {
         _world->setContactListener(nullptr);
         removeAllBodies(*_world);
     }
+    s.masina = nullptr;
+    s.dinamicObjects.clear();
     m_root->removeFromParent();
     if (s.bigAdContainer) s.bigAdContainer->removeFromParent();
 }

@@ -163,7 +163,7 @@ public:
     /// The whole state as one line of JSON, for the runner's `dump`.
     std::string dumpJson(long tickCount) const;
 
-    /// Turned on by tests and tools that need plain results; off in the game.
+    /// Ticks per second of a running game.
     static constexpr double FRAME_RATE = 30;
 
 private:

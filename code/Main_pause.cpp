@@ -8,6 +8,9 @@ void Main::fireRedraw() {
 }
 
 void Main::doPause(ClickEvent*) {
+    // Like every button, the pause toggle ignores clicks while the application is inactive;
+    // otherwise its resume branch would clear the pause that the deactivation set.
+    if (!stageFocus) return;
     if (!pauseGame) {
         addAds();
         pauseGame = true;

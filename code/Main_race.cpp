@@ -67,6 +67,12 @@ void Main::initiateGame(double level, bool fromMenu) {
 
     startEngineSound();
     if (auto t = s.interfata->child("level")) t->setText("Level: " + std::to_string(static_cast<int>(s.currentLevel)));
+
+    // Until the first display sync places them, the moving graphics stand at the container's
+    // origin; they show from that sync on, and drawing starts from the race as built.
+    for (physics::Body* body : s.dinamicObjects)
+        if (BodyTag* tag = BodyTag::of(body)) tag->graphic->setVisible(false);
+    m_root->snapshotPose();
 }
 
 void Main::wireHud() {

@@ -34,6 +34,7 @@ void Main::stopMusic() {
 }
 
 void Main::processSound(ClickEvent& e) {
+    if (!stageFocus) return;
     if (e.currentTarget) e.currentTarget->play();
     if (!s.soundOn) {
         s.soundOn = true;

@@ -9,6 +9,10 @@ void Main::resize() {
     ScreenSize screen = m_platform.host.fullScreenSize();
     double W = std::max(screen.width, screen.height);
     double H = std::min(screen.width, screen.height);
+    if (H <= 0) {  // a display that reports no size: take the design stage's
+        W = MainShared::STAGEWIDTH;
+        H = MainShared::STAGEHEIGHT;
+    }
     auto& host = m_platform.host;
     if (s.TYPE_DEVICE == MainShared::ANDROID_DEVICE && host.immersiveAvailable() && host.immersiveSupported()) {
         host.enterImmersive();

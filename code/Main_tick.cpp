@@ -51,11 +51,17 @@ void Main::Update() {
         physics::Body* body = s.dinamicObjects[i];
         BodyTag* tag = BodyTag::of(body);
         if (!tag || !tag->graphic) continue;
+        Clip& graphic = *tag->graphic;
         physics::Vec2 p = body->position();
-        tag->graphic->setPosition(p.x * world_scale, p.y * world_scale);
+        graphic.setPosition(p.x * world_scale, p.y * world_scale);
         double rotation = body->angle() * 180 / M_PI;
         if (tag->name == "Roata" || tag->name == "RoataF" || tag->name == "RoataB") rotation += 0.01;
-        tag->graphic->setRotation(rotation);
+        graphic.setRotation(rotation);
+        if (!graphic.visible()) {
+            // Its first placement: shown from here, and not drawn sliding in from the origin.
+            graphic.setVisible(true);
+            graphic.snapshotPose();
+        }
     }
 }
 

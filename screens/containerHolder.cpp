@@ -95,6 +95,8 @@ void containerHolder::showZone(int page, int direction) {
 }
 
 void containerHolder::buttonClicked(ClickEvent& e) {
+    // A race started while the application is inactive would run at frame rate 0 for good.
+    if (!m_game()->stageFocus) return;
     const std::string& name = e.currentTarget->name();
     int level = std::stoi(name.substr(5));
     m_game()->playGame(level, true);

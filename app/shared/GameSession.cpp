@@ -17,6 +17,7 @@ GameSession::GameSession(Host& host, Clock& clock, const SoundFactory& makeSound
       dataDir(std::move(data)) {
     catalog.require(gameAssetRequirements());
     catalog.requireSounds(gameSoundRequirements());
+    requireLevelProps(catalog);
 }
 
 GameSession::~GameSession() { game.reset(); }

@@ -120,14 +120,20 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
         } else {
             Clip* c = resolve(w[1]);
             if (!c) return "no clip at '" + w[1] + "'";
-            if (!c->onStage() || !c->isShown()) return "'" + w[1] + "' is not shown";
+            for (Clip* up = c; up; up = up->parent())
+                if (!up->isShown()) return "'" + w[1] + "' is not shown";
             Rect r = c->boundsIn(nullptr);
             p = {r.x + r.width / 2, r.y + r.height / 2};
-            // A click aimed at a clip reaches it even when something transparent lies above.
-            stage.dispatchTouchBegin({1, p});
-            stage.dispatchTouchEnd({1, p});
-            stage.dispatchClickOn(*c);
-            return "";
+            // The click lands where the clip is; whatever lies above it there takes it instead.
+            Clip* target = stage.clickTargetAt(p);
+            bool reaches = false;
+            for (Clip* t = target; t; t = t->parent()) reaches = reaches || t == c;
+            if (!reaches) {
+                // Named as scripts name clips: from the game root's children on.
+                std::string by = target ? target->path() : "nothing";
+                if (by.rfind("root.", 0) == 0) by = by.substr(5);
+                return "'" + w[1] + "' is covered there by '" + by + "'";
+            }
         }
         // As on the desktop, the mouse is also a finger.
         stage.dispatchTouchBegin({1, p});
@@ -177,6 +183,8 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
     }
     if (cmd == "start" && w.size() == 2 && number(w[1], a) && a >= 1 && a <= 20 && a == std::floor(a)) {
         if (game().rootFrame() != 3) return "'start' needs the title to have been reached";
+        // A tapped level button only exists on a screen shown after a teardown.
+        if (game().raceRunning()) game().resetLevel();
         game().playGame(a, true);
         return "";
     }

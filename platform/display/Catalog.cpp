@@ -1,6 +1,7 @@
 #include "platform/display/Catalog.h"
 
 #include <algorithm>
+#include <functional>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -21,8 +22,12 @@ std::optional<double> optNumber(const pugi::xml_node& n, const char* attr) {
     return a.as_double();
 }
 
-// "1", "2-5", "1,3,7-9"
-std::optional<std::set<int>> parseFrames(const char* text, const std::string& where) {
+// The largest picture a class may hold, in its own units: far beyond any level, small enough
+// that a damaged file cannot ask for billions of tiles.
+constexpr double MAX_ART_SIZE = 100000;
+
+// "1", "2-5", "1,3,7-9", each frame between 1 and the class's frame count.
+std::optional<std::set<int>> parseFrames(const char* text, int frameCount, const std::string& where) {
     if (!text || !*text) return std::nullopt;
     std::set<int> out;
     std::stringstream ss(text);
@@ -32,7 +37,12 @@ std::optional<std::set<int>> parseFrames(const char* text, const std::string& wh
         try {
             int a = std::stoi(part.substr(0, dash));
             int b = dash == std::string::npos ? a : std::stoi(part.substr(dash + 1));
+            if (a < 1 || b < a || b > frameCount)
+                throw AssetError(where + ": frame list '" + text + "' goes outside frames 1 to " +
+                                 std::to_string(frameCount));
             for (int f = a; f <= b; ++f) out.insert(f);
+        } catch (const AssetError&) {
+            throw;
         } catch (const std::exception&) {
             throw AssetError(where + ": bad frame list '" + text + "'");
         }
@@ -139,7 +149,7 @@ void Catalog::loadFile(const fs::path& file) {
             el.name = e.attribute("name").as_string();
             el.pose = parsePose(e);
             el.visible = e.attribute("visible").as_bool(true);
-            el.frames = parseFrames(e.attribute("frames").value(), where);
+            el.frames = parseFrames(e.attribute("frames").value(), cls.frames, where);
             if (tag == "art") {
                 el.type = ClipElement::Type::Art;
                 el.source = e.attribute("src").as_string();
@@ -154,8 +164,10 @@ void Catalog::loadFile(const fs::path& file) {
                     auto vb = svg.child("svg").attribute("viewBox");
                     Rect box;
                     std::stringstream ss(vb.value());
-                    if (!vb || !(ss >> box.x >> box.y >> box.width >> box.height) || box.width <= 0 || box.height <= 0)
-                        throw AssetError("assets/" + el.source + ": the <svg> has no usable viewBox");
+                    if (!vb || !(ss >> box.x >> box.y >> box.width >> box.height) || !(box.width > 0) ||
+                        !(box.height > 0) || box.width > MAX_ART_SIZE || box.height > MAX_ART_SIZE)
+                        throw AssetError("assets/" + el.source + ": the <svg> has no usable viewBox (sizes 0 to " +
+                                         std::to_string(static_cast<int>(MAX_ART_SIZE)) + ")");
                     found = m_svgBoxes.emplace(el.source, box).first;
                 }
                 el.viewBox = found->second;
@@ -182,6 +194,23 @@ void Catalog::loadFile(const fs::path& file) {
 }
 
 void Catalog::checkReferences() const {
+    // A class that contains itself, directly or through others, could never be made.
+    std::map<std::string, int> state;  // 1 being visited, 2 done
+    std::function<void(const ClipClass&)> visit = [&](const ClipClass& cls) {
+        state[cls.name] = 1;
+        for (auto& el : cls.elements) {
+            if (el.type != ClipElement::Type::Child) continue;
+            auto it = m_classes.find(el.className);
+            if (it == m_classes.end()) continue;
+            int seen = state[el.className];
+            if (seen == 1)
+                throw AssetError(cls.file + ": class '" + cls.name + "' contains itself through child '" + el.name + "'");
+            if (seen == 0) visit(it->second);
+        }
+        state[cls.name] = 2;
+    };
+    for (auto& [name, cls] : m_classes)
+        if (state[name] == 0) visit(cls);
     for (auto& [name, cls] : m_classes) {
         for (auto& el : cls.elements) {
             if (el.type == ClipElement::Type::Child && !m_classes.count(el.className))

@@ -97,8 +97,13 @@ bool Clip::hitTestPoint(Point stagePoint) const { return boundsIn(nullptr).conta
 
 void Clip::addChild(const Ptr& child) { addChildAt(child, m_children.size()); }
 
-void Clip::addChildAt(const Ptr& child, std::size_t index) {
+void Clip::addChildAt(Ptr child, std::size_t index) {
     assert(child && child.get() != this);
+    if (child->m_parent == this) {
+        // Moving within this clip: the index counts the other children.
+        auto at = std::find(m_children.begin(), m_children.end(), child);
+        if (static_cast<std::size_t>(at - m_children.begin()) < index) --index;
+    }
     if (child->m_parent) child->removeFromParent();
     index = std::min(index, m_children.size());
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), child);

@@ -110,7 +110,7 @@ public:
 
     // --- tree ---
     void addChild(const Ptr& child);
-    void addChildAt(const Ptr& child, std::size_t index);
+    void addChildAt(Ptr child, std::size_t index);
     void removeChild(const Clip* child);
     Ptr removeChildAt(std::size_t index);
     void removeFromParent();

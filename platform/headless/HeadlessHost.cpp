@@ -13,7 +13,10 @@ bool HeadlessHost::openUrl(const char* url) {
 
 bool HeadlessHost::advanceFrame(Stage& stage, Tweener& tweens) {
     m_now += FRAME_MS;
-    if (m_fps <= 0) return false;
+    if (m_fps <= 0) {
+        m_lastTickMs = m_now;  // tweens stand still while no tick runs, as in the window
+        return false;
+    }
     tweens.advance(m_now - m_lastTickMs);
     m_lastTickMs = m_now;
     ++m_ticks;

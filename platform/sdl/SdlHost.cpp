@@ -135,8 +135,9 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
             m_mouseDown = true;
             m_pressPoint = p;
             m_pressTime = nowMs();
-            m_pressTarget = stage.clickTargetAt(p);
-            stage.setPressedClip(buttonOf(m_pressTarget));
+            Clip* target = stage.clickTargetAt(p);
+            m_pressTarget = target ? target->weak_from_this() : std::weak_ptr<Clip>();
+            stage.setPressedClip(buttonOf(target));
             // The mouse is also one finger, so the touch controls work with it.
             if (e.button.which != SDL_TOUCH_MOUSEID) stage.dispatchTouchBegin({1, p});
             break;
@@ -148,11 +149,11 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
             stage.setPressedClip(nullptr);
             if (e.button.which != SDL_TOUCH_MOUSEID) stage.dispatchTouchEnd({1, p});
             Clip* target = stage.clickTargetAt(p);
-            if (target && target == m_pressTarget) stage.dispatchClick(p);
+            if (target && target == m_pressTarget.lock().get()) stage.dispatchClick(p);
             double dx = p.x - m_pressPoint.x, dy = p.y - m_pressPoint.y;
             if (nowMs() - m_pressTime < SWIPE_MAX_MS && std::fabs(dx) > SWIPE_MIN_DISTANCE && std::fabs(dx) > 2 * std::fabs(dy))
                 stage.dispatchSwipe({dx > 0 ? 1 : -1, 0});
-            m_pressTarget = nullptr;
+            m_pressTarget.reset();
             break;
         }
         case SDL_MOUSEMOTION: {

@@ -54,7 +54,7 @@ private:
     Uint64 m_start = 0;
     std::map<SDL_FingerID, std::int64_t> m_fingers;
     std::int64_t m_nextTouchId = 2;  // 1 is the mouse
-    Clip* m_pressTarget = nullptr;
+    std::weak_ptr<Clip> m_pressTarget;  ///< a tick between press and release may free it
     Point m_pressPoint;
     double m_pressTime = 0;
     bool m_mouseDown = false;

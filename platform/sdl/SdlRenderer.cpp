@@ -190,10 +190,11 @@ SdlRenderer::Texture& SdlRenderer::artTexture(const std::string& source, const R
             svg = svg.substr(0, open) + tag + svg.substr(close);
         }
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    Texture t;
+    SDL_RWops* rw = svg.empty() ? nullptr : SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    if (!rw) return m_art[key.str()] = t;  // an unreadable picture draws as nothing
     SDL_Surface* surf = IMG_LoadSizedSVG_RW(rw, pw, ph);
     SDL_RWclose(rw);
-    Texture t;
     if (surf) {
         t.texture = SDL_CreateTextureFromSurface(m_renderer, surf);
         t.w = surf->w;
@@ -220,8 +221,19 @@ void SdlRenderer::drawArt(Clip& clip, const Affine& m, double alpha, int outW, i
     int rows = std::max(1, static_cast<int>(std::ceil(box.height * k / MAX_TILE)));
     double angle = m.rotationDeg();
     bool flipX = (m.a * m.d - m.b * m.c) < 0;
-    for (int ty = 0; ty < rows; ++ty) {
-        for (int tx = 0; tx < cols; ++tx) {
+    // Only the tiles whose part of the picture can meet the view (with its margin) are visited.
+    int txFrom = 0, txTo = cols - 1, tyFrom = 0, tyTo = rows - 1;
+    if (cols * rows > 1) {
+        Rect view = m.inverse().mapRect({-margin, -margin, outW + 2 * margin, outH + 2 * margin});
+        auto range = [](double lo, double hi, double start, double size, int count, int& from, int& to) {
+            from = std::clamp(static_cast<int>(std::floor((lo - start) / size * count)), 0, count - 1);
+            to = std::clamp(static_cast<int>(std::floor((hi - start) / size * count)), 0, count - 1);
+        };
+        range(view.x, view.x + view.width, box.x, box.width, cols, txFrom, txTo);
+        range(view.y, view.y + view.height, box.y, box.height, rows, tyFrom, tyTo);
+    }
+    for (int ty = tyFrom; ty <= tyTo; ++ty) {
+        for (int tx = txFrom; tx <= txTo; ++tx) {
             Rect tileBox;
             int tiles = cols | (rows << 16);
             // Cull tiles off screen before rasterising them.
@@ -269,6 +281,7 @@ void SdlRenderer::drawText(Clip& clip, const Affine& m, double alpha) {
     if (text.empty()) return;
     const TextStyle& st = clip.textStyle();
     double scale = m.scaleY();
+    if (scale <= 1e-6) return;
     int px = std::max(4, static_cast<int>(std::lround(st.size * scale)));
     int outline = st.outline > 0 ? std::max(1, static_cast<int>(std::lround(st.outline * scale))) : 0;
     std::ostringstream key;

@@ -18,6 +18,9 @@ struct CatalogFixture : ::testing::Test {
         std::ofstream(dir / "art/box.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-10 -5 20 10" width="20" height="10"><rect x="-10" y="-5" width="20" height="10"/></svg>)";
     }
     void TearDown() override { fs::remove_all(dir); }
+    void hugeArt() {
+        std::ofstream(dir / "art/huge.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1e8 1e8" width="1e8" height="1e8"/>)";
+    }
     void catalog(const std::string& xml) { std::ofstream(dir / "catalog/a.xml") << "<catalog>" << xml << "</catalog>"; }
     std::string errorOf() {
         try {
@@ -64,7 +67,13 @@ TEST_F(CatalogFixture, NamesWhatIsMissing) {
         {R"(<class name="Win"/><class name="Win"/>)", "class 'Win' is defined twice"},
         {R"(<sound name="Music" src="sounds/none.wav"/>)", "sound 'Music' names missing file"},
         {R"(<class name="Win"><key frame="2" target="ghost"/></class>)", "unknown child 'ghost'"},
+        {R"(<class name="A"><child name="b" class="B"/></class><class name="B"><child name="a" class="A"/></class>)",
+         "contains itself through child"},
+        {R"(<class name="Win" frames="3"><art src="art/box.svg" frames="2-2147483647"/></class>)",
+         "goes outside frames 1 to 3"},
+        {R"(<class name="Win"><art src="art/huge.svg"/></class>)", "has no usable viewBox"},
     };
+    hugeArt();
     for (auto& c : cases) {
         catalog(c.xml);
         EXPECT_NE(errorOf().find(c.message), std::string::npos) << errorOf();
