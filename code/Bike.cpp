@@ -219,25 +219,29 @@ Body* Bike::makeBody(const std::string& name, const Clip& end1, const Clip& end2
     return body;
 }
 
-Joint* Bike::makeRevoluteJoint(Body* first, Body* second, const Vec2* offset) {
-    if (!first || !second) return nullptr;
+// Both joint kinds anchor at the chassis's current position plus the offset, or plus the second
+// body's first end when no offset is given.
+Bike::Vec2 Bike::jointAnchor(Body* second, const Vec2* offset) const {
     Vec2 base = bodyB->position();
     Vec2 add = offset ? *offset : BodyTag::of(second)->capat1;
+    return {base.x + add.x, base.y + add.y};
+}
+
+Joint* Bike::makeRevoluteJoint(Body* first, Body* second, const Vec2* offset) {
+    if (!first || !second) return nullptr;
     physics::RevoluteJointDef d;
     d.bodyA = first;
     d.bodyB = second;
-    d.worldAnchor = {base.x + add.x, base.y + add.y};
+    d.worldAnchor = jointAnchor(second, offset);
     return _world.createRevoluteJoint(d);
 }
 
 Joint* Bike::makeWeldJoint(Body* first, Body* second, const Vec2* offset) {
     if (!first || !second) return nullptr;
-    Vec2 base = bodyB->position();
-    Vec2 add = offset ? *offset : BodyTag::of(second)->capat1;
     physics::WeldJointDef d;
     d.bodyA = first;
     d.bodyB = second;
-    d.worldAnchor = {base.x + add.x, base.y + add.y};
+    d.worldAnchor = jointAnchor(second, offset);
     return _world.createWeldJoint(d);
 }
 

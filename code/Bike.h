@@ -84,6 +84,7 @@ private:
     void boxFixture(physics::Body* body, const Clip& marker, double density, double friction, bool sensor = false);
     Vec2 markerPos(const char* name) const;
     void playEffect(const std::string& sound, double volume);
+    Vec2 jointAnchor(physics::Body* second, const Vec2* offset) const;
     void detach(bool& done, std::initializer_list<physics::Joint**> joints, physics::Body* part,
                 const std::string& sound, double volume);
 
