@@ -71,10 +71,9 @@ void Main::updateInterface() {
     double now = clockMs();
     gameTime += now - initialTime;
     initialTime = now;
-    if (!m_hudTime && s.interfata) m_hudTime = s.interfata->child("time");
     // The label changes once a second; build its text only then.
     const long shownSecond = static_cast<long>(std::floor(gameTime / 1000));
-    if (m_hudTime && (shownSecond != m_hudTimeShown || !m_hudTime->textSetByGame())) {
+    if (m_hudTime && shownSecond != m_hudTimeShown) {
         m_hudTimeShown = shownSecond;
         m_hudTime->setText("Time: " + raceTime(gameTime));
     }

@@ -49,8 +49,4 @@ void Tweener::advance(double ms) {
     }
 }
 
-void Tweener::killTweensOf(const Clip* clip) {
-    std::erase_if(m_tweens, [&](const Tween& t) { return t.clip.lock().get() == clip; });
-}
-
 }  // namespace fw

@@ -19,7 +19,6 @@ public:
     void to(const Clip::Ptr& clip, TweenProperty property, double target, double seconds, Ease ease);
     /// Moves every tween on by `ms` milliseconds; finished tweens land exactly on their target.
     void advance(double ms);
-    void killTweensOf(const Clip* clip);
     std::size_t running() const { return m_tweens.size(); }
 
     static double get(const Clip& c, TweenProperty p);

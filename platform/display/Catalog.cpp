@@ -231,12 +231,6 @@ const ClipClass* Catalog::clipClass(const std::string& name) const {
     return it == m_classes.end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> Catalog::classNames() const {
-    std::vector<std::string> out;
-    for (auto& [n, c] : m_classes) out.push_back(n);
-    return out;
-}
-
 void Catalog::registerBehaviour(const std::string& className, BehaviourFactory factory) {
     m_behaviours[className] = std::move(factory);
 }

@@ -33,7 +33,6 @@ public:
     const std::filesystem::path& assetsDir() const { return m_assetsDir; }
     bool hasClass(const std::string& name) const { return m_classes.count(name) > 0; }
     const ClipClass* clipClass(const std::string& name) const;
-    std::vector<std::string> classNames() const;
 
     /// A new instance of the class, with its children, texts and art. Throws AssetError for an
     /// unknown class. Behaviours registered for the class (or any class inside it) are attached.

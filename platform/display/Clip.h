@@ -84,7 +84,6 @@ public:
     /// Visible as the game set it; shown only when the timeline also shows it on this frame.
     bool visible() const { return m_visible; }
     void setVisible(bool v) { m_visible = v; }
-    bool shownByTimeline() const { return m_frameVisible; }
     bool isShown() const { return m_visible && m_frameVisible; }
 
     /// Size of the bounds in the parent's units (scale applied). Setting it changes the scale.
@@ -174,7 +173,6 @@ public:
     // --- used by the catalogue when it builds an instance ---
     void initFromClass(const ClipClass* cls, std::string className, int totalFrames);
     void setFrameMask(std::set<int> frames) { m_frameMask = std::move(frames); }
-    const ClipClass* clipClass() const { return m_class; }
 
     /// Used by the stage when a subtree joins or leaves it.
     void attachToStage(Stage* stage);

@@ -66,24 +66,19 @@ Clip* Stage::clickTargetAt(Point p) {
 }
 
 void Stage::dispatchClick(Point p) {
-    Clip* target = clickTargetAt(p);
-    if (!target) return;
-    // Keep the chain alive while handlers change the tree.
-    std::vector<Clip::Ptr> chain;
-    for (Clip* c = target; c && c != m_root.get(); c = c->parent()) chain.push_back(c->shared_from_this());
-    ClickEvent e{target, nullptr, p};
-    for (auto& c : chain) {
-        e.currentTarget = c.get();
-        c->clicked.emit(e);
-    }
+    if (Clip* target = clickTargetAt(p)) bubbleClick(*target, p);
 }
 
 void Stage::dispatchClickOn(Clip& target) {
     Rect b = target.boundsIn(nullptr);
-    Point centre{b.x + b.width / 2, b.y + b.height / 2};
+    bubbleClick(target, {b.x + b.width / 2, b.y + b.height / 2});
+}
+
+void Stage::bubbleClick(Clip& target, Point p) {
+    // Keep the chain alive while handlers change the tree.
     std::vector<Clip::Ptr> chain;
     for (Clip* c = &target; c && c != m_root.get(); c = c->parent()) chain.push_back(c->shared_from_this());
-    ClickEvent e{&target, nullptr, centre};
+    ClickEvent e{&target, nullptr, p};
     for (auto& c : chain) {
         e.currentTarget = c.get();
         c->clicked.emit(e);

@@ -18,7 +18,6 @@ public:
 
     /// The stage's own container: the game root and the promotion holder are its children.
     Clip& root() { return *m_root; }
-    const Clip::Ptr& rootPtr() { return m_root; }
 
     // Application-wide events, in the order handlers subscribed.
     Signal<KeyEvent&> keyDown;
@@ -59,6 +58,8 @@ public:
 
 private:
     void advanceTimelines(Clip& clip);
+    /// The click reaches `target`, then each of its parents up to the stage's own container.
+    void bubbleClick(Clip& target, Point p);
     Clip* hitLeaf(Clip& clip, Point stagePoint, const Affine& parentToStage);
 
     Clip::Ptr m_root;

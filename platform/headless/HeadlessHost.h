@@ -22,7 +22,7 @@ public:
     void setFrameRate(double fps) override { m_fps = fps; }
     double frameRate() const override { return m_fps; }
     void requestRedraw() override { ++m_redraws; }
-    void setKeyboardFocus() override { ++m_focusRequests; }
+    void setKeyboardFocus() override {}
     void keepAwake(bool on) override { m_awake = on; }
     void quit() override { m_quit = true; }
     bool quitRequested() const override { return m_quit; }
@@ -46,7 +46,6 @@ private:
     double m_lastTickMs = 0;
     long m_ticks = 0;
     int m_redraws = 0;
-    int m_focusRequests = 0;
     bool m_awake = false;
     bool m_quit = false;
     std::vector<std::string> m_urls;

@@ -336,24 +336,4 @@ void SdlRenderer::drawText(Clip& clip, const Affine& m, double alpha) {
     SDL_RenderCopyExF(m_renderer, t.texture, nullptr, &dst, m.rotationDeg(), nullptr, SDL_FLIP_NONE);
 }
 
-int SdlRenderer::warm(Clip& clip, int outW, int outH) {
-    int n = 0;
-    if (clip.kind() == Clip::Kind::Art) {
-        double s, ox, oy;
-        stageFit(outW, outH, s, ox, oy);
-        Affine m = Affine{s, 0, 0, s, ox, oy} * clip.stageTransform();
-        double k = quantise(std::max(m.scaleX(), m.scaleY()));
-        const Rect& box = clip.artRect();
-        int cols = std::max(1, static_cast<int>(std::ceil(box.width * k / MAX_TILE)));
-        int rows = std::max(1, static_cast<int>(std::ceil(box.height * k / MAX_TILE)));
-        if (cols * rows == 1) {
-            Rect tb;
-            artTexture(clip.artSource(), box, k, 0, 0, 1 | (1 << 16), tb);
-            ++n;
-        }
-    }
-    for (auto& ch : clip.children()) n += warm(*ch, outW, outH);
-    return n;
-}
-
 }  // namespace fw

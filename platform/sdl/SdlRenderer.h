@@ -35,9 +35,6 @@ public:
     /// so that scrolling into them later does not stall a frame. Draws nothing.
     void prefetch(Stage& stage, int outputWidth, int outputHeight, double budgetMs);
 
-    /// Rasterises every art picture of the subtree once, so the first frame of a screen does not
-    /// stall. Returns the number of pictures prepared.
-    int warm(Clip& clip, int outputWidth, int outputHeight);
 
 private:
     struct Texture {
