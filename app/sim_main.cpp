@@ -8,10 +8,16 @@
 #include <iostream>
 
 #include "app/shared/SimRunner.h"
+#include "platform/sdl/Screenshot.h"
 
 int main(int argc, char** argv) {
     fw::SimOptions options;
-    options.dataDir = std::filesystem::current_path() / "frostwheel-data";
+    // Outside any checkout, so a run leaves nothing behind in the source tree.
+    options.dataDir = std::filesystem::temp_directory_path() / "frostwheel-sim";
+    options.shot = [](fw::Stage& stage, const std::filesystem::path& assets, fw::ScreenSize size,
+                      const std::filesystem::path& file) {
+        return fw::writeScreenshot(stage, assets, size.width, size.height, file);
+    };
     const char* scriptPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

@@ -21,7 +21,7 @@ std::unique_ptr<fw::SimRunner> raceOn(int level) {
     for (int i = 0; i < 210; ++i) runner->frame();
     runner->game().playGame(level, false);
     // Let the bike settle and start riding, as a player would.
-    runner->game().shared().isUp = true;
+    runner->game().shared().controls.isUp = true;
     for (int i = 0; i < 45; ++i) runner->frame();
     return runner;
 }
@@ -32,10 +32,10 @@ using Clock = std::chrono::steady_clock;
 // time, so both measurements see only riding ticks.
 void keepRiding(fw::Main& game, double level) {
     const fw::MainShared& s = game.shared();
-    if (game.raceRunning() && !s.gameOver && !s.levelPass) return;
+    if (game.raceRunning() && !s.raceFlags.gameOver && !s.raceFlags.levelPass) return;
     game.resetLevel();
     game.initiateGame(level, false);
-    game.shared().isUp = true;
+    game.shared().controls.isUp = true;
 }
 
 void BM_RaceTick(benchmark::State& state) {
@@ -58,11 +58,11 @@ void BM_BarePhysicsStep(benchmark::State& state) {
     fw::Main& game = runner->game();
     fw::MainShared& s = game.shared();
     for (auto _ : state) {
-        if (!s.gameOver && !s.levelPass)
-            s.masina->getKeys(true, false, false, false, false, false, true);
+        if (!s.raceFlags.gameOver && !s.raceFlags.levelPass)
+            s.race.masina->getKeys(true, false, false, false, false, false, true);
         auto t0 = Clock::now();
-        game._world->step(game.timeStep, 8, 3);
-        game._world->clearForces();
+        game.world()->step(game.settings.timeStep, 8, 3);
+        game.world()->clearForces();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
         keepRiding(game, level);
     }

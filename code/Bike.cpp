@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "code/Main.h"
 
 namespace fw {
 
@@ -16,8 +15,8 @@ namespace {
 constexpr int BIKE_GROUP = -1;  // no two parts of the bike ever collide with each other
 }
 
-Bike::Bike(physics::World& world, int worldScale, Clip::Ptr container, Main& game)
-    : _world(world), world_scale(worldScale), levelContainer(std::move(container)), m_game(game) {}
+Bike::Bike(physics::World& world, int worldScale, Clip::Ptr container, RaceContext race)
+    : _world(world), world_scale(worldScale), levelContainer(std::move(container)), m_race(std::move(race)) {}
 
 Bike::~Bike() = default;
 
@@ -32,13 +31,8 @@ void Bike::setProperties(Vec2 position, std::string tipName, int bikeType, doubl
     setupCar();
 }
 
-BodyTag* Bike::newTag(Clip::Ptr graphic, std::string name, std::string nume) {
-    auto tag = std::make_unique<BodyTag>();
-    tag->graphic = graphic ? std::move(graphic) : Clip::create();
-    tag->name = std::move(name);
-    tag->nume = std::move(nume);
-    m_tags.push_back(std::move(tag));
-    return m_tags.back().get();
+BodyTag* Bike::newTag(Clip::Ptr graphic, std::string_view name, std::string_view nume) {
+    return &m_race.tags.add(std::move(graphic), name, nume);
 }
 
 Body* Bike::makeDynamic(BodyTag* tag, Vec2 position, double angularDamping) {
@@ -68,15 +62,15 @@ Bike::Vec2 Bike::markerPos(const char* name) const {
 }
 
 void Bike::setupCar() {
-    Catalog& catalog = m_game.platform().catalog;
-    MainShared& s = m_game.shared();
+    Catalog& catalog = m_race.catalog;
+    std::vector<Body*>& dinamicObjects = m_race.shared.race.dinamicObjects;
     const Vec2 P = POSITION;
     const std::string typeName = std::to_string(type);
 
     poz = catalog.make("Motocicleta" + typeName);
     const Vec2 w1 = markerPos("wheel1"), w2 = markerPos("wheel2");
 
-    // 1-2: wheels; both take their radius from the front wheel's art.
+    // Both wheels take their radius from the front wheel's art.
     Clip::Ptr frontClip = catalog.make("WheelFront");
     levelContainer->addChild(frontClip);
     const double radius = frontClip->width() / 2 / world_scale;
@@ -86,17 +80,17 @@ void Bike::setupCar() {
     wheel.density = 2;
     wheel.friction = 7;
     wheel.groupIndex = BIKE_GROUP;
-    frontWheel = makeDynamic(newTag(frontClip, "RoataF", "Roata"), {P.x + w2.x, P.y + w2.y}, 1);
+    frontWheel = makeDynamic(newTag(frontClip, tags::FRONT_WHEEL, tags::WHEEL_GROUP), {P.x + w2.x, P.y + w2.y}, 1);
     frontWheel->createFixture(wheel);
 
     Clip::Ptr backClip = catalog.make("WheelBack");
     levelContainer->addChild(backClip);
-    backWheel = makeDynamic(newTag(backClip, "RoataB", "Roata"), {P.x + w1.x, P.y + w1.y}, 1);
+    backWheel = makeDynamic(newTag(backClip, tags::BACK_WHEEL, tags::WHEEL_GROUP), {P.x + w1.x, P.y + w1.y}, 1);
     backWheel->createFixture(wheel);
 
-    // 3-8: chassis, ballast, rider and ground sensor, placed at their markers.
+    // The chassis, ballast, rider and ground sensor stand at their markers.
     Clip::Ptr chassisClip = catalog.make("CorpMotocicleta" + typeName);
-    BodyTag* chassisTag = newTag(chassisClip, "Masina");
+    BodyTag* chassisTag = newTag(chassisClip, tags::CHASSIS);
     chassisTag->life = maxLife;
     chassisTag->finished = false;
     bodyB = makeDynamic(chassisTag, P);
@@ -107,13 +101,13 @@ void Bike::setupCar() {
     boxFixture(bodyB2, *poz->child("body2"), 1, 1);
 
     Clip::Ptr riderClip = catalog.make("Corp");
-    bodyB3 = makeDynamic(newTag(riderClip, "Corp"), {P.x + b3.x, P.y + b3.y});
+    bodyB3 = makeDynamic(newTag(riderClip, tags::RIDER), {P.x + b3.x, P.y + b3.y});
     boxFixture(bodyB3, *poz->child("body3"), 1, 1);
 
-    bodyB4 = makeDynamic(newTag(nullptr, "Air"), {P.x + b4.x, P.y + b4.y});
+    bodyB4 = makeDynamic(newTag(nullptr, tags::GROUND_SENSOR), {P.x + b4.x, P.y + b4.y});
     boxFixture(bodyB4, *poz->child("body4"), 0.1, 1, true);
 
-    // 9-10: the welds and the rider joints. Their offsets are world values divided by the scale
+    // The welds and the rider joints. Their offsets are world values divided by the scale
     // once more, so the anchors drift with the start position; two rider joints at two points
     // still hold the rider rigidly.
     C = bodyB->position();
@@ -126,35 +120,33 @@ void Bike::setupCar() {
     corpJoint1 = makeRevoluteJoint(bodyB3, bodyB, &rider1);
     corpJoint2 = makeRevoluteJoint(bodyB3, bodyB, &rider2);
 
-    // 11: rear suspension.
-    rearLink = makeBody("null", *poz->child("backJoint"), *poz->child("wheel1"));
+    // Each wheel's motor sits on a hidden link that slides in the suspension.
+    rearLink = makeBody(std::string(tags::HIDDEN_LINK), *poz->child("backJoint"), *poz->child("wheel1"));
     motor1 = makeRevoluteJoint(backWheel, rearLink, &BodyTag::of(rearLink)->capat2);
     motor1->enableMotor(true);
     jointRoataSpate = makeSlider(rearLink, "backJoint", "wheel1", 0.05);
 
-    // 12: front suspension.
-    frontLink = makeBody("null", *poz->child("frontJoint"), *poz->child("wheel2"));
+    frontLink = makeBody(std::string(tags::HIDDEN_LINK), *poz->child("frontJoint"), *poz->child("wheel2"));
     motor2 = makeRevoluteJoint(frontWheel, frontLink, &BodyTag::of(frontLink)->capat2);
     motor2->enableMotor(true);
     jointRoataFata = makeSlider(frontLink, "frontJoint", "wheel2", 0.08);
 
-    // 13-16: the chassis art, fork, swing arm and rider, in that stacking order.
+    // The chassis art, fork, swing arm and rider stack in that order.
     levelContainer->addChild(chassisClip);
     makeSuspensiiF();
     makeSuspensiiS();
     levelContainer->addChild(riderClip);
 
-    // 17.
+    // The sliders push gently towards full travel: the springs of the suspension.
     for (Joint* slider : {jointRoataSpate, jointRoataFata}) {
         slider->setMaxMotorForce(3);
         slider->setMotorSpeed(2);
     }
 
-    // 18.
-    s.dinamicObjects.push_back(bodyB);
-    s.dinamicObjects.push_back(backWheel);
-    s.dinamicObjects.push_back(frontWheel);
-    s.dinamicObjects.push_back(bodyB3);
+    dinamicObjects.push_back(bodyB);
+    dinamicObjects.push_back(backWheel);
+    dinamicObjects.push_back(frontWheel);
+    dinamicObjects.push_back(bodyB3);
 }
 
 void Bike::makeSuspensiiF() {
@@ -195,11 +187,12 @@ Body* Bike::makeBody(const std::string& name, const Clip& end1, const Clip& end2
                       POSITION.y + (end1.y() + end2.y()) / 2 / world_scale};
     const double length = std::hypot(end1.x() - end2.x(), end1.y() - end2.y());
     Clip::Ptr graphic;
-    if (name != "null") {
-        graphic = m_game.platform().catalog.make(name);
+    const bool drawn = name != tags::HIDDEN_LINK;
+    if (drawn) {
+        graphic = m_race.catalog.make(name);
         levelContainer->addChild(graphic);
     }
-    BodyTag* tag = newTag(graphic, name, name == "Cap" || name == "Corp" ? "Corp" : "Alte");
+    BodyTag* tag = newTag(graphic, name, name == tags::HEAD || name == tags::RIDER ? tags::RIDER : tags::OTHER_PART);
     tag->capat1 = {end1.x() / world_scale, end1.y() / world_scale};
     tag->capat2 = {end2.x() / world_scale, end2.y() / world_scale};
     BodyDef def;
@@ -215,7 +208,7 @@ Body* Bike::makeBody(const std::string& name, const Clip& end1, const Clip& end2
     f.friction = 0;
     f.groupIndex = BIKE_GROUP;
     body->createFixture(f);
-    if (name != "null") m_game.shared().dinamicObjects.push_back(body);
+    if (drawn) m_race.shared.race.dinamicObjects.push_back(body);
     return body;
 }
 
@@ -253,8 +246,7 @@ double Bike::Rotation(double a) const {
 }
 
 void Bike::getKeys(bool up, bool down, bool left, bool right, bool ctrl, bool space, bool inAir) {
-    MainShared& s = m_game.shared();
-    if (s.bigAdContainerOn) return;
+    if (m_race.shared.bigAdContainerOn) return;
     accelerate = up;
     brake = down;
     turnLeft = left;
@@ -294,11 +286,11 @@ void Bike::getKeys(bool up, bool down, bool left, bool right, bool ctrl, bool sp
 
     const double cur = Rotation(bodyB->angle());
     if (previousRot > 3 && cur < -3 && time == maxtime) {
-        m_game.showTextTrick(false);
+        m_race.showTextTrick(false);
         time = 0;
     }
     if (previousRot < -160 && cur > 160 && time == maxtime) {
-        m_game.showTextTrick(true);
+        m_race.showTextTrick(true);
         time = 0;
     }
     if (time != maxtime) time += 1;
@@ -306,7 +298,7 @@ void Bike::getKeys(bool up, bool down, bool left, bool right, bool ctrl, bool sp
 }
 
 void Bike::playEffect(const std::string& sound, double volume) {
-    if (m_game.shared().soundOn) effectCh = m_game.platform().sound.play(sound, 0, 0, volume);
+    if (m_race.shared.soundOn) effectCh = m_race.sound.play(sound, 0, 0, volume);
 }
 
 void Bike::destroyJoint(Joint* joint) {

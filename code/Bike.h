@@ -9,20 +9,19 @@
 #include <vector>
 
 #include "code/BodyTag.h"
-#include "code/MainShared.h"
+#include "code/GameContexts.h"
 #include "platform/Sound.h"
-#include "platform/display/Catalog.h"
 #include "platform/physics/Physics.h"
 
 namespace fw {
-
-class Main;
 
 class Bike {
 public:
     using Vec2 = physics::Vec2;
 
-    Bike(physics::World& world, int worldScale, Clip::Ptr levelContainer, Main& game);
+    /// A bike of `world`, drawn into `levelContainer`; it reaches the rest of the race only through
+    /// `race`. Nothing is built until `setProperties`.
+    Bike(physics::World& world, int worldScale, Clip::Ptr levelContainer, RaceContext race);
     ~Bike();
 
     /// Stores the start position (world units), template name, type and wheel speed, makes the
@@ -77,7 +76,7 @@ public:
     std::shared_ptr<SoundChannel> effectCh;
 
 private:
-    BodyTag* newTag(Clip::Ptr graphic, std::string name, std::string nume = "");
+    BodyTag* newTag(Clip::Ptr graphic, std::string_view name, std::string_view nume = "");
     physics::Body* makeDynamic(BodyTag* tag, Vec2 position, double angularDamping = 0);
     physics::Joint* makeSlider(physics::Body* part, const char* upper, const char* wheelMarker,
                                std::optional<double> travel);
@@ -88,8 +87,7 @@ private:
     void detach(bool& done, std::initializer_list<physics::Joint**> joints, physics::Body* part,
                 const std::string& sound, double volume);
 
-    Main& m_game;
-    std::vector<std::unique_ptr<BodyTag>> m_tags;
+    RaceContext m_race;
     Vec2 C;  ///< the chassis's world centre during assembly
 };
 

@@ -1,7 +1,6 @@
 #include "code/Main.h"
 
 #include "code/Bike.h"
-#include "code/BodyTag.h"
 #include "code/Obiect.h"
 #include "code/Viewport.h"
 #include "code/custom_contact_listener.h"
@@ -11,9 +10,18 @@ namespace fw {
 MainShared::MainShared() = default;
 MainShared::~MainShared() = default;
 
-Main::Main(Platform& platform, MainShared& shared) : m_platform(platform), s(shared) {
+RaceObjects::RaceObjects() = default;
+RaceObjects::RaceObjects(RaceObjects&&) noexcept = default;
+RaceObjects& RaceObjects::operator=(RaceObjects&&) noexcept = default;
+RaceObjects::~RaceObjects() = default;
+
+Main::Main(Platform& platform, MainShared& shared)
+    : m_platform(platform),
+      m_shared(shared),
+      m_raceContext{platform.catalog, platform.sound, shared, m_race.tags,
+                    [this](bool flag) { showTextTrick(flag); }} {
     // The progress store is opened before the constructor's own work.
-    saveData = m_platform.openStore(s.gameName + "Progress");
+    saveData = m_platform.openStore(m_shared.gameName + "Progress");
 
     m_root = Clip::create("root");
     m_platform.stage.root().addChild(m_root);
@@ -26,29 +34,20 @@ Main::Main(Platform& platform, MainShared& shared) : m_platform(platform), s(sha
 }
 
 Main::~Main() {
-    if (musicCh) musicCh->onComplete({});
-    stopEngineSounds();
-    m_raceTick.disconnect();
-    m_keyDown.disconnect();
-    m_keyUp.disconnect();
-    m_hudConnections.clear();
-    for (auto& [clip, conn] : m_buttonConnections) conn.disconnect();
-    if (_world) {
-        _world->setContactListener(nullptr);
-        removeAllBodies(*_world);
-    }
-    s.masina = nullptr;
-    s.dinamicObjects.clear();
+    if (audio.musicCh) audio.musicCh->onComplete({});
+    if (_world) _world->setContactListener(nullptr);
+    resetLevel();
+    m_buttons.clear();
     m_root->removeFromParent();
-    if (s.bigAdContainer) s.bigAdContainer->removeFromParent();
+    if (m_shared.bigAdContainer) m_shared.bigAdContainer->removeFromParent();
 }
 
 void Main::enterRootFrame(int frame) {
     m_rootFrame = frame;
     // The splash is an element of frame 1 only: it goes when the timeline moves past it.
-    if (frame != 1 && m_preloader) {
-        m_preloader->removeFromParent();
-        m_preloader.reset();
+    if (frame != 1 && m_splash.clip) {
+        m_splash.clip->removeFromParent();
+        m_splash.clip.reset();
     }
     if (frame == 1) startPreloader();
     if (frame == 3) showTitle(true);
@@ -60,21 +59,8 @@ void Main::onRootTick() {
     if (m_rootFrame < 3) enterRootFrame(m_rootFrame + 1);
 }
 
-void Main::subscribeButtons(Clip& screen, std::initializer_list<const char*> names) {
-    for (const char* n : names) {
-        Clip::Ptr b = screen.child(n);
-        if (!b) continue;
-        b->setButtonMode(true);
-        m_buttonConnections.emplace_back(&screen, b->clicked.connect([this](ClickEvent& e) { buttonClick(e); }));
-    }
-}
-
-void Main::unsubscribeButtons(Clip& screen) {
-    std::erase_if(m_buttonConnections, [&](auto& entry) {
-        if (entry.first != &screen) return false;
-        entry.second.disconnect();
-        return true;
-    });
+void Main::subscribeButtons(const Clip::Ptr& screen, std::initializer_list<const char*> names) {
+    m_buttons.subscribe(screen, names, [this](ClickEvent& e) { buttonClick(e); });
 }
 
 }  // namespace fw

@@ -1,7 +1,8 @@
 #pragma once
 // The game root: the one outermost clip of the application. It owns everything that outlives a
 // single screen and the race that is running. Its members are defined in one file per concern
-// (Main_startup.cpp, Main_screens.cpp, Main_race.cpp, ...).
+// (Main_startup.cpp, Main_screens.cpp, Main_race.cpp, ...). The objects it makes reach it only
+// through the narrow contexts of code/GameContexts.h; see docs/architecture.md.
 
 #include <array>
 #include <memory>
@@ -9,94 +10,226 @@
 #include <string>
 #include <vector>
 
+#include "code/BodyTag.h"
+#include "code/GameContexts.h"
 #include "code/MainShared.h"
+#include "code/ScreenButtons.h"
 #include "platform/Platform.h"
 #include "platform/physics/Physics.h"
 
 namespace fw {
 
 class Bike;
+class Obiect;
 class Viewport;
-class ViewportScroll;
+struct ViewportScroll;
 
-class Main {
-public:
-    /// Makes the game root: opens the progress store, sets show-all scaling, computes the visible
-    /// width (`resize`), keeps the device awake and enters frame 1 (the splash).
-    Main(Platform& platform, MainShared& shared);
-    ~Main();
-    Main(const Main&) = delete;
-    Main& operator=(const Main&) = delete;
-
-    // ---- state of the game root ----
+/// Set once by the one-time set-up of the run.
+struct RunSettings {
     int world_scale = 30;
     double timeStep = 0;
     double velocityIterations = 0;
     double positionIterations = 0;
     double totalLevels = 0;
-    double selectableLevel = 1;
-    bool done = false;
     std::array<double, 4> playerSpeed{};
     double nointernetscreenStartLevel = 0;
+
+    template <typename Visit>
+    void eachField(Visit&& v) const {
+        v("world_scale", world_scale), v("timeStep", timeStep), v("velocityIterations", velocityIterations);
+        v("positionIterations", positionIterations), v("totalLevels", totalLevels), v("playerSpeed", playerSpeed);
+        v("nointernetscreenStartLevel", nointernetscreenStartLevel);
+    }
+};
+
+/// The progress the record keeps besides the shared level choice and sound choice.
+struct Progress {
+    double selectableLevel = 1;
+    bool done = false;
+
+    template <typename Visit>
+    void eachField(Visit&& v) const {
+        v("selectableLevel", selectableLevel), v("done", done);
+    }
+};
+
+/// Focus, pause and the exit popup: the flags that freeze a race and gate the buttons.
+struct Lifecycle {
     bool stageFocus = false;
     bool pauseGame = false;
     bool exitScreenPop = false;
+
+    template <typename Visit>
+    void eachField(Visit&& v) const {
+        v("stageFocus", stageFocus), v("pauseGame", pauseGame), v("exitScreenPop", exitScreenPop);
+    }
+};
+
+/// The race clock, countdown and camera rectangle; every race start assigns a fresh one.
+struct RaceState {
     double initialTime = 0;
     double gameTime = 0;
     double timeBeforEndScreen = 30;
+    Rect dreptunghi{700 / 2.5, 525 / 2.0, 1, 1};
+    bool canShowResults = true;
+
+    template <typename Visit>
+    void eachField(Visit&& v) const {
+        v("initialTime", initialTime), v("gameTime", gameTime), v("timeBeforEndScreen", timeBeforEndScreen);
+        v("canShowResults", canShowResults);
+    }
+};
+
+/// How the last race ended, read by the results after its teardown.
+struct RaceOutcome {
     std::string result;
     std::string mesaj;
-    bool canShowResults = true;
+
+    template <typename Visit>
+    void eachField(Visit&& v) const {
+        v("result", result), v("mesaj", mesaj);
+    }
+};
+
+/// The music and engine sounds: their class names, channels and playing flags.
+struct AudioState {
+    std::string musicSnd, idleSnd, accSnd;
+    std::shared_ptr<SoundChannel> musicCh, idleCh, accCh;
     bool idleSndIsPlaying = false;
     bool isAcc = false;
     bool soundisplaying = false;
     double pauseMusicPosition = 0;
-    bool controlPress = false;
-    Clip::Ptr levelContainer;
-    std::unique_ptr<KeyValueStore> saveData;
+
+    /// The flags and positions; the channels are dumped apart.
+    template <typename Visit>
+    void eachField(Visit&& v) const {
+        v("idleSndIsPlaying", idleSndIsPlaying), v("isAcc", isAcc), v("soundisplaying", soundisplaying);
+        v("pauseMusicPosition", pauseMusicPosition);
+    }
+};
+
+/// The last screen of each kind shown, kept so that its buttons can be unsubscribed.
+struct Screens {
     Clip::Ptr titleScreen, instructionScreen, selectLevelScreen, winScreen, lostScreen, congraScreen, pauseScreen,
         exitScreen, nointernetscreen;
+};
+
+/// The advertising state.
+struct AdState {
     bool adsExiste = false;
     bool canShowInterstitial = true;
     bool showInterstitialAfterLoad = false;
     double interstitialTime = 0;
+};
 
-    // sounds of the game root (class names) and their channels
-    std::string musicSnd, idleSnd, accSnd;
-    std::shared_ptr<SoundChannel> musicCh, idleCh, accCh;
-
-    // race of the moment
-    std::unique_ptr<physics::World> _world;
+/// Everything a race makes besides its world and the shared links of `RaceShared`: dropped whole
+/// by the race's teardown.
+struct RaceObjects {
+    Clip::Ptr levelContainer;
+    Clip::Ptr background, backgroundF;
     std::unique_ptr<Bike> masinaOwner;
     Clip::Ptr playerCar;
     Clip::Ptr screencontrol;
     std::unique_ptr<Viewport> viewport;
-    Rect dreptunghi;
-    Clip::Ptr background, backgroundF;
-    std::vector<std::unique_ptr<class Obiect>> props;
-    std::vector<std::unique_ptr<struct BodyTag>> levelTags;
+    std::vector<std::unique_ptr<Obiect>> props;
+    /// The tags of every body of the race: the terrain's, the props' and the bike's.
+    BodyTagPool tags;
+    Clip::Ptr hudTime;
+    long hudTimeShown = -1;
+    ScopedConnection keyDown, keyUp, tick, scroll;
+    std::vector<ScopedConnection> hud;
 
-    // ---- start-up ----
-    void resize();
-    void startPreloader();
+    RaceObjects();
+    RaceObjects(RaceObjects&&) noexcept;
+    RaceObjects& operator=(RaceObjects&&) noexcept;
+    ~RaceObjects();
+};
+
+class Main : private LevelGridHost {
+public:
+    /// Makes the game root: opens the progress store, sets show-all scaling, computes the visible
+    /// width, keeps the device awake and enters frame 1 (the splash).
+    Main(Platform& platform, MainShared& shared);
+    ~Main() override;
+    Main(const Main&) = delete;
+    Main& operator=(const Main&) = delete;
+
+    /// The platform's report of how much of the application has loaded; only the splash reads it.
     void onProgress(double bytesLoaded, double bytesTotal);
-    void updatePreloader();
+    /// The title screen; with `first`, also the one-time set-up (done once per run).
     void showTitle(bool first = true);
+    /// The level-select screen on the cleared root.
+    void selectLevel();
+    /// Clears the root and starts a race of `level` (`fromMenu`: tapped on the level grid).
+    void playGame(double level, bool fromMenu = false);
+    /// Starts a race on a root the caller has cleared; refused for a gated level while offline.
+    void initiateGame(double level, bool fromMenu = false);
+    /// The one teardown of a race: handlers, screens, bodies and every object the race made.
+    void resetLevel();
+    /// Takes every child off `container`, ending the subscriptions of the screens it held.
+    void removeAllChilds(Clip& container);
+    /// One tick of the running race (the stage's frame runs it while a race is on).
+    void Update();
+    /// The one dispatcher of the screens' buttons, told apart by their instance names.
+    void buttonClick(ClickEvent& e);
+    /// Writes the progress record.
+    void Save();
+    /// Music from where it last stopped, unless it plays already or sound is off.
+    void playMusic();
+    /// Stops the music and remembers where.
+    void stopMusic();
+
+    RunSettings settings;
+    Progress progress;
+    Lifecycle lifecycle;
+    RaceState raceState;
+    RaceOutcome outcome;
+    AudioState audio;
+    Screens screens;
+    AdState ads;
+    /// The control key, held or not; it is handed to the bike each tick.
+    bool controlPress = false;
+
+    /// The race's world: made at a race start, emptied by its teardown, replaced by the next race.
+    physics::World* world() const { return _world.get(); }
+    /// What the running race made (empty between races).
+    const RaceObjects& raceObjects() const { return m_race; }
+    /// The level grid's view of the root, for the screens' context.
+    LevelGridHost& levelGrid() { return *this; }
+
+    Clip& root() { return *m_root; }
+    int rootFrame() const { return m_rootFrame; }
+    MainShared& shared() { return m_shared; }
+    bool raceRunning() const { return m_race.tick.connected(); }
+    /// Every text field the game has set, keyed by its path of instance names.
+    std::vector<std::pair<std::string, std::string>> textsSetByGame() const;
+    /// The whole state as one line of JSON, for the runner's `dump`.
+    std::string dumpJson(long tickCount) const;
+
+    /// Ticks per second of a running game.
+    static constexpr double FRAME_RATE = 30;
+    /// Milliseconds as minutes and seconds, each zero-padded below 10.
+    static std::string raceTime(double milliseconds);
+
+private:
+    bool hasStageFocus() const override { return lifecycle.stageFocus; }
+    int levelCount() const override { return static_cast<int>(settings.totalLevels); }
+    int unlockedLevel() const override { return static_cast<int>(progress.selectableLevel); }
+    void playLevelFromGrid(int level) override { playGame(level, true); }
+
+    void resize();
+    void enterRootFrame(int frame);
+    void onRootTick();
+    void startPreloader();
+    void updatePreloader();
     void initiateOnce();
 
-    // ---- screens and results ----
     Clip::Ptr addStage(const std::string& className);
-    void removeAllChilds(Clip& container);
-    void playGame(double level, bool fromMenu = false);
     void showInstructions();
-    void selectLevel();
     void showResults();
-    void buttonClick(ClickEvent& e);
     void buttonClickNoInternet(ClickEvent& e);
+    void subscribeButtons(const Clip::Ptr& screen, std::initializer_list<const char*> names);
 
-    // ---- sound ----
-    void playMusic();
-    void stopMusic();
     void soundComplete();
     void processSound(ClickEvent& e);
     void startEngineSound();
@@ -105,12 +238,10 @@ public:
     void resumeEngineSounds(double offsetMs);
     void playButtonSound();
 
-    // ---- progress ----
-    void Save();
     void Load();
 
-    // ---- pause, focus, back key ----
     void doPause(ClickEvent* e = nullptr);
+    void subscribePauseScreen();
     void onDeactivate();
     void onActivate();
     void onBackBtn(KeyEvent& e);
@@ -118,30 +249,26 @@ public:
     void exitNo();
     void fireRedraw();
 
-    // ---- race ----
-    void initiateGame(double level, bool fromMenu = false);
     void initiateEveryTime();
-    void resetLevel();
+    void wireHud();
+    void dropRaceObjects();
     void removeAllBodies(physics::World& world);
-    void Update();
     void updateInterface();
+    void syncDisplay();
     /// The millisecond clock read as a whole number, as the race time counts it.
     double clockMs() const;
+    void buildLevelLayers();
     void constructLevel(physics::World& world);
     physics::Body* draw_box(physics::World& world, double x, double y, double halfWidth, double halfHeight,
                             double angle, const std::string& name, bool sensor);
     void onScroll(const ViewportScroll& e);
-    void buildLevelLayers();
     void keyPressed_handler(KeyEvent& e);
     void keyReleased_handler(KeyEvent& e);
     void resetKeys();
 
-    // ---- HUD ----
     void showTextTrick(bool flag);
     double randomNumber(double lowest, double highest);
-    static std::string raceTime(double milliseconds);
 
-    // ---- ads and promotion (seams) ----
     void addAds();
     void showInterstitial();
     void adStepForWin();
@@ -152,53 +279,32 @@ public:
     /// The promotion feed's online flag, once the promotion holder exists.
     std::optional<bool> promotionOnline() const;
 
-    // ---- introspection for the runner and the tests ----
-    Clip& root() { return *m_root; }
-    int rootFrame() const { return m_rootFrame; }
-    MainShared& shared() { return s; }
-    Platform& platform() { return m_platform; }
-    bool raceRunning() const { return m_raceTick.connected(); }
-    /// Every text field the game has set, keyed by its path of instance names.
-    std::vector<std::pair<std::string, std::string>> textsSetByGame() const;
-    /// The whole state as one line of JSON, for the runner's `dump`.
-    std::string dumpJson(long tickCount) const;
-
-    /// Ticks per second of a running game.
-    static constexpr double FRAME_RATE = 30;
-
-private:
-    void enterRootFrame(int frame);
-    void onRootTick();
-    void subscribeButtons(Clip& screen, std::initializer_list<const char*> names);
-    void unsubscribeButtons(Clip& screen);
-    void subscribePauseScreen();
-    void subscribeExitPopup();
-    void wireHud();
-    void dropRaceObjects();
-
     Platform& m_platform;
-    MainShared& s;
+    MainShared& m_shared;
+    std::unique_ptr<KeyValueStore> saveData;
     Clip::Ptr m_root;
     int m_rootFrame = 1;
     bool m_rootPlaying = false;
     ScopedConnection m_rootTick;
 
-    // splash timing
-    double timeP = 7;
-    double fpsP = 30;
-    double loadingTime = 0;
-    std::optional<double> percent;
-    ScopedConnection m_preloaderTick;
-    Clip::Ptr m_preloader;
+    struct Splash {
+        double timeP = 7;
+        double fpsP = 30;
+        double loadingTime = 0;
+        std::optional<double> percent;
+        ScopedConnection tick;
+        Clip::Ptr clip;
+    } m_splash;
 
     bool m_initiatedOnce = false;
     std::vector<ScopedConnection> m_appConnections;
-    std::vector<std::pair<Clip*, Connection>> m_buttonConnections;
-    std::vector<ScopedConnection> m_hudConnections;
-    ScopedConnection m_keyDown, m_keyUp, m_raceTick, m_scroll, m_noInternetConn;
+    ScreenButtons m_buttons;
+    ScopedConnection m_noInternetConn;
     std::optional<bool> m_promotionOnline;
-    Clip::Ptr m_hudTime;
-    long m_hudTimeShown = -1;
+
+    std::unique_ptr<physics::World> _world;
+    RaceObjects m_race;
+    RaceContext m_raceContext;
 };
 
 }  // namespace fw

@@ -1,6 +1,6 @@
 #pragma once
-// Class-level state of the game root: one instance for the whole run, reached from every class
-// that needs it. A plain struct, so a test can build it fresh.
+// Class-level state of the game root: one instance for the whole run, handed to the classes that
+// need it through their contexts. A plain struct, so a test can build it fresh.
 
 #include <array>
 #include <memory>
@@ -15,6 +15,37 @@ namespace fw {
 
 class Bike;
 class custom_contact_listener;
+
+/// The controls as the keys and the touch overlays hold them; a race start releases them all.
+struct ControlFlags {
+    bool isUp = false, isDown = false, isLeft = false, isRight = false, spacePress = false;
+
+    template <typename Visit>
+    void eachField(Visit&& v) const {
+        v("isUp", isUp), v("isDown", isDown), v("isLeft", isLeft), v("isRight", isRight), v("spacePress", spacePress);
+    }
+};
+
+/// The flags of the race of the moment; every race starts from fresh ones.
+struct RaceFlags {
+    bool gameStarted = false;
+    bool gameOver = false;
+    bool levelPass = false;
+    double fallNr = 1;
+
+    template <typename Visit>
+    void eachField(Visit&& v) const {
+        v("gameStarted", gameStarted), v("gameOver", gameOver), v("levelPass", levelPass), v("fallNr", fallNr);
+    }
+};
+
+/// What the running race made that the bike, the props and the contact rules reach; the race's
+/// teardown drops it whole.
+struct RaceShared {
+    std::vector<physics::Body*> dinamicObjects;
+    Bike* masina = nullptr;
+    Clip::Ptr interfata;
+};
 
 struct MainShared {
     static constexpr int STAGEWIDTH = 700;
@@ -37,22 +68,17 @@ struct MainShared {
     bool soundOn = false;
     double currentLevel = 1;
     double difficultyMod = 0;
-    bool gameStarted = false;
-    bool gameOver = false;
-    bool levelPass = false;
-    bool isUp = false, isDown = false, isLeft = false, isRight = false, spacePress = false;
-    std::vector<physics::Body*> dinamicObjects;
+    ControlFlags controls;
+    RaceFlags raceFlags;
+    RaceShared race;
     std::unique_ptr<custom_contact_listener> contact_listener;
-    Bike* masina = nullptr;
     double currentCar = 0;
-    double fallNr = 1;
     bool showInstr = false;
     Clip::Ptr bigAdContainer;
     bool bigAdContainerOn = false;
     double bgDifference = 0;
     std::array<std::string, 8> textArray{"Nice",    "Excelent",  "Good",      "Well done",
                                          "Awesome", "Fantastic", "Ice Cold!", "Cool"};
-    Clip::Ptr interfata;
     std::string buttonSnd;
     std::shared_ptr<SoundChannel> sfxCh;
     Clip::Ptr pausedRecipient = Clip::create("pausedRecipient");

@@ -1,5 +1,7 @@
+#include <array>
+#include <type_traits>
+
 #include "code/Bike.h"
-#include "code/BodyTag.h"
 #include "code/Main.h"
 #include "code/custom_contact_listener.h"
 #include "platform/core/JsonWriter.h"
@@ -27,34 +29,39 @@ std::string Main::dumpJson(long tickCount) const {
     j.beginObject();
     j.field("tick", tickCount);
     j.field("rootFrame", m_rootFrame);
-    // class-level state
-    j.field("STAGEWIDTH", MainShared::STAGEWIDTH).field("STAGEHEIGHT", MainShared::STAGEHEIGHT);
-    j.field("STAGEWIDTHScale", s.STAGEWIDTHScale).field("STAGEHEIGHTScale", s.STAGEHEIGHTScale);
-    j.field("STAGEOFFSETTO0", s.STAGEOFFSETTO0).field("rescaleRatio", s.rescaleRatio);
-    j.field("gameName", s.gameName).field("TYPE_DEVICE", s.TYPE_DEVICE).field("TYPE_CATEGORY", s.TYPE_CATEGORY);
-    j.field("TRACK_ID", s.TRACK_ID).field("soundOn", s.soundOn).field("currentLevel", s.currentLevel);
-    j.field("difficultyMod", s.difficultyMod).field("gameStarted", s.gameStarted).field("gameOver", s.gameOver);
-    j.field("levelPass", s.levelPass).field("isUp", s.isUp).field("isDown", s.isDown).field("isLeft", s.isLeft);
-    j.field("isRight", s.isRight).field("spacePress", s.spacePress);
-    j.field("dinamicObjects", static_cast<int>(s.dinamicObjects.size()));
-    j.field("currentCar", s.currentCar).field("fallNr", s.fallNr).field("showInstr", s.showInstr);
-    j.field("bigAdContainerOn", s.bigAdContainerOn).field("bgDifference", s.bgDifference);
+    // Each group's fields under their own flat names.
+    auto field = [&j](const char* name, const auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::array<double, 4>>) {
+            j.key(name).beginArray();
+            for (double v : value) j.value(v);
+            j.endArray();
+        } else {
+            j.field(name, value);
+        }
+    };
+    const MainShared& s = m_shared;
+    field("STAGEWIDTH", MainShared::STAGEWIDTH), field("STAGEHEIGHT", MainShared::STAGEHEIGHT);
+    field("STAGEWIDTHScale", s.STAGEWIDTHScale), field("STAGEHEIGHTScale", s.STAGEHEIGHTScale);
+    field("STAGEOFFSETTO0", s.STAGEOFFSETTO0), field("rescaleRatio", s.rescaleRatio);
+    field("gameName", s.gameName), field("TYPE_DEVICE", s.TYPE_DEVICE), field("TYPE_CATEGORY", s.TYPE_CATEGORY);
+    field("TRACK_ID", s.TRACK_ID), field("soundOn", s.soundOn), field("currentLevel", s.currentLevel);
+    field("difficultyMod", s.difficultyMod);
+    s.raceFlags.eachField(field);
+    s.controls.eachField(field);
+    field("dinamicObjects", static_cast<int>(s.race.dinamicObjects.size()));
+    field("currentCar", s.currentCar), field("showInstr", s.showInstr);
+    field("bigAdContainerOn", s.bigAdContainerOn), field("bgDifference", s.bgDifference);
     j.key("isInAir");
     if (s.contact_listener) j.value(s.contact_listener->isInAir());
     else j.null();
-    // state of the game root
-    j.field("world_scale", world_scale).field("timeStep", timeStep);
-    j.field("velocityIterations", velocityIterations).field("positionIterations", positionIterations);
-    j.field("totalLevels", totalLevels).field("selectableLevel", selectableLevel).field("done", done);
-    j.key("playerSpeed").beginArray();
-    for (double v : playerSpeed) j.value(v);
-    j.endArray();
-    j.field("nointernetscreenStartLevel", nointernetscreenStartLevel).field("stageFocus", stageFocus);
-    j.field("pauseGame", pauseGame).field("exitScreenPop", exitScreenPop).field("initialTime", initialTime);
-    j.field("gameTime", gameTime).field("timeBeforEndScreen", timeBeforEndScreen).field("result", result);
-    j.field("mesaj", mesaj).field("canShowResults", canShowResults).field("idleSndIsPlaying", idleSndIsPlaying);
-    j.field("isAcc", isAcc).field("soundisplaying", soundisplaying).field("pauseMusicPosition", pauseMusicPosition);
-    j.field("controlPress", controlPress).field("frameRate", m_platform.host.frameRate());
+
+    settings.eachField(field);
+    progress.eachField(field);
+    lifecycle.eachField(field);
+    raceState.eachField(field);
+    outcome.eachField(field);
+    audio.eachField(field);
+    field("controlPress", controlPress), field("frameRate", m_platform.host.frameRate());
     j.field("raceRunning", raceRunning());
 
     // The game's own sound channels as it holds them.
@@ -65,9 +72,9 @@ std::string Main::dumpJson(long tickCount) const {
         j.field("volume", ch ? ch->volume() : 0.0).field("positionMs", ch ? ch->positionMs() : 0.0);
         j.endObject();
     };
-    channel("music", musicCh);
-    channel("idle", idleCh);
-    channel("throttle", accCh);
+    channel("music", audio.musicCh);
+    channel("idle", audio.idleCh);
+    channel("throttle", audio.accCh);
     j.endObject();
 
     j.key("screens").beginArray();
@@ -77,8 +84,8 @@ std::string Main::dumpJson(long tickCount) const {
     for (auto& [path, text] : textsSetByGame()) j.field(path, text);
     j.endObject();
 
-    if (s.masina && s.masina->bodyB) {
-        const Bike& b = *s.masina;
+    if (m_shared.race.masina && m_shared.race.masina->bodyB) {
+        const Bike& b = *m_shared.race.masina;
         physics::Vec2 p = b.bodyB->position();
         j.key("bike").beginObject();
         j.field("x", p.x).field("y", p.y).field("angle", b.bodyB->angle());

@@ -6,11 +6,11 @@
 namespace fw {
 
 void Main::showTextTrick(bool) {
-    if (!s.interfata) return;
-    Clip::Ptr anim = s.interfata->child("trickanim");
+    if (!m_shared.race.interfata) return;
+    Clip::Ptr anim = m_shared.race.interfata->child("trickanim");
     if (!anim) return;
-    int index = static_cast<int>(randomNumber(0, static_cast<double>(s.textArray.size()) - 1));
-    if (auto name = anim->find("trick.trickname")) name->setText(s.textArray[index]);
+    int index = static_cast<int>(randomNumber(0, static_cast<double>(m_shared.textArray.size()) - 1));
+    if (auto name = anim->find("trick.trickname")) name->setText(m_shared.textArray[index]);
     anim->gotoAndPlay(2);
 }
 

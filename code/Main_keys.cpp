@@ -2,33 +2,32 @@
 
 namespace fw {
 
-void Main::keyPressed_handler(KeyEvent& e) {
-    switch (e.key) {
-        case Key::Up: s.isUp = true; break;
-        case Key::Down: s.isDown = true; break;
-        case Key::Left: s.isLeft = true; break;
-        case Key::Right: s.isRight = true; break;
-        case Key::Space: s.spacePress = true; break;
-        case Key::Control: controlPress = true; break;
-        default: break;
+namespace {
+/// The control flag a key holds, or nullptr for keys that hold none of them.
+bool* flagOf(Key key, ControlFlags& c, bool& controlPress) {
+    switch (key) {
+        case Key::Up: return &c.isUp;
+        case Key::Down: return &c.isDown;
+        case Key::Left: return &c.isLeft;
+        case Key::Right: return &c.isRight;
+        case Key::Space: return &c.spacePress;
+        case Key::Control: return &controlPress;
+        default: return nullptr;
     }
-    if (!s.gameStarted) s.gameStarted = true;
+}
+}  // namespace
+
+void Main::keyPressed_handler(KeyEvent& e) {
+    if (bool* flag = flagOf(e.key, m_shared.controls, controlPress)) *flag = true;
+    RaceFlags& flags = m_shared.raceFlags;
+    if (!flags.gameStarted) flags.gameStarted = true;
 }
 
 void Main::keyReleased_handler(KeyEvent& e) {
-    switch (e.key) {
-        case Key::Up: s.isUp = false; break;
-        case Key::Down: s.isDown = false; break;
-        case Key::Left: s.isLeft = false; break;
-        case Key::Right: s.isRight = false; break;
-        case Key::Space: s.spacePress = false; break;
-        case Key::Control: controlPress = false; break;
-        default: break;
-    }
+    if (bool* flag = flagOf(e.key, m_shared.controls, controlPress)) *flag = false;
 }
 
-void Main::resetKeys() {
-    s.isUp = s.isDown = s.isLeft = s.isRight = s.spacePress = false;
-}
+// The control key is not one of the race's controls and stays as it is.
+void Main::resetKeys() { m_shared.controls = {}; }
 
 }  // namespace fw

@@ -3,20 +3,20 @@
 namespace fw {
 
 void Main::fireRedraw() {
-    ClickEvent e{s.pausedRecipient.get(), s.pausedRecipient.get(), {}};
-    s.pausedRecipient->clicked.emit(e);
+    ClickEvent e{m_shared.pausedRecipient.get(), m_shared.pausedRecipient.get(), {}};
+    m_shared.pausedRecipient->clicked.emit(e);
 }
 
 void Main::doPause(ClickEvent*) {
     // Like every button, the pause toggle ignores clicks while the application is inactive;
     // otherwise its resume branch would clear the pause that the deactivation set.
-    if (!stageFocus) return;
-    if (!pauseGame) {
+    if (!lifecycle.stageFocus) return;
+    if (!lifecycle.pauseGame) {
         addAds();
-        pauseGame = true;
-        pauseScreen = addStage("Pauza");
+        lifecycle.pauseGame = true;
+        screens.pauseScreen = addStage("Pauza");
         subscribePauseScreen();
-        if (s.soundOn) {
+        if (m_shared.soundOn) {
             stopMusic();
             m_platform.sound.stopAll();
         }
@@ -25,30 +25,28 @@ void Main::doPause(ClickEvent*) {
     }
     addAds();
     m_platform.host.setFrameRate(FRAME_RATE);
-    if (pauseScreen) unsubscribeButtons(*pauseScreen);
-    initialTime = clockMs();
-    pauseGame = false;
+    if (screens.pauseScreen) m_buttons.unsubscribe(*screens.pauseScreen);
+    raceState.initialTime = clockMs();
+    lifecycle.pauseGame = false;
     playButtonSound();
-    if (s.soundOn) {
+    if (m_shared.soundOn) {
         playMusic();
         resumeEngineSounds(0);
     }
-    if (pauseScreen) pauseScreen->removeFromParent();
+    if (screens.pauseScreen) screens.pauseScreen->removeFromParent();
 }
 
 void Main::subscribePauseScreen() {
-    if (auto b = pauseScreen->child("restarted")) {
-        b->setButtonMode(true);
-        m_buttonConnections.emplace_back(pauseScreen.get(), b->clicked.connect([this](ClickEvent& e) { doPause(&e); }));
-    }
-    subscribeButtons(*pauseScreen, {"meniu", "moreg"});
+    if (auto b = screens.pauseScreen->child("restarted"))
+        m_buttons.add(screens.pauseScreen, *b, [this](ClickEvent& e) { doPause(&e); });
+    subscribeButtons(screens.pauseScreen, {"meniu", "moreg"});
 }
 
 void Main::onDeactivate() {
-    if (!stageFocus || pauseGame) return;
-    stageFocus = false;
-    pauseGame = true;
-    if (s.soundOn) {
+    if (!lifecycle.stageFocus || lifecycle.pauseGame) return;
+    lifecycle.stageFocus = false;
+    lifecycle.pauseGame = true;
+    if (m_shared.soundOn) {
         stopMusic();
         m_platform.sound.stopAll();
     }
@@ -57,13 +55,13 @@ void Main::onDeactivate() {
 }
 
 void Main::onActivate() {
-    if (stageFocus || !pauseGame) return;
+    if (lifecycle.stageFocus || !lifecycle.pauseGame) return;
     m_platform.host.setFrameRate(FRAME_RATE);
-    stageFocus = true;
+    lifecycle.stageFocus = true;
     m_platform.host.setKeyboardFocus();
-    pauseGame = false;
-    initialTime = clockMs();
-    if (s.soundOn) {
+    lifecycle.pauseGame = false;
+    raceState.initialTime = clockMs();
+    if (m_shared.soundOn) {
         playMusic();
         resumeEngineSounds(80);
     }
@@ -73,20 +71,18 @@ void Main::onBackBtn(KeyEvent& e) {
     if (e.key != Key::Back) return;
     e.preventDefault();
     e.stopPropagation();
-    if (exitScreenPop) return;
+    if (lifecycle.exitScreenPop) return;
     adStepForPopup();
-    exitScreenPop = true;
-    exitScreen = addStage("ExitPopup");
-    subscribeExitPopup();
+    lifecycle.exitScreenPop = true;
+    screens.exitScreen = addStage("ExitPopup");
+    subscribeButtons(screens.exitScreen, {"yesBtn", "noBtn"});
     m_platform.host.setKeyboardFocus();
     fireRedraw();
 }
 
-void Main::subscribeExitPopup() { subscribeButtons(*exitScreen, {"yesBtn", "noBtn"}); }
-
 void Main::exitYes() {
-    if (exitScreen) unsubscribeButtons(*exitScreen);
-    if (s.soundOn) {
+    if (screens.exitScreen) m_buttons.unsubscribe(*screens.exitScreen);
+    if (m_shared.soundOn) {
         stopMusic();
         m_platform.sound.stopAll();
     }
@@ -96,11 +92,11 @@ void Main::exitYes() {
 void Main::exitNo() {
     adStepForPopupClosed();
     m_platform.host.setFrameRate(FRAME_RATE);
-    exitScreenPop = false;
-    initialTime = clockMs();
-    if (exitScreen) {
-        unsubscribeButtons(*exitScreen);
-        exitScreen->removeFromParent();
+    lifecycle.exitScreenPop = false;
+    raceState.initialTime = clockMs();
+    if (screens.exitScreen) {
+        m_buttons.unsubscribe(*screens.exitScreen);
+        screens.exitScreen->removeFromParent();
     }
     m_platform.host.setKeyboardFocus();
 }

@@ -26,21 +26,21 @@ std::optional<double> storedWhole(const KeyValueStore& store, const char* key, d
 
 void Main::Save() {
     if (!saveData) return;
-    saveData->set("soundOn", s.soundOn);
-    saveData->set("currentLevel", s.currentLevel);
-    saveData->set("selectableLevel", selectableLevel);
-    saveData->set("difficultyMod", s.difficultyMod);
-    saveData->set("done", done);
+    saveData->set("soundOn", m_shared.soundOn);
+    saveData->set("currentLevel", m_shared.currentLevel);
+    saveData->set("selectableLevel", progress.selectableLevel);
+    saveData->set("difficultyMod", m_shared.difficultyMod);
+    saveData->set("done", progress.done);
     saveData->flush();
 }
 
 void Main::Load() {
     if (!saveData) return;
-    if (auto v = storedFlag(*saveData, "soundOn")) s.soundOn = *v;
-    if (auto v = storedWhole(*saveData, "currentLevel", 1, totalLevels)) s.currentLevel = *v;
-    if (auto v = storedWhole(*saveData, "selectableLevel", 1, totalLevels)) selectableLevel = *v;
-    if (auto v = storedWhole(*saveData, "difficultyMod", 0, 1)) s.difficultyMod = *v;
-    if (auto v = storedFlag(*saveData, "done")) done = *v;
+    if (auto v = storedFlag(*saveData, "soundOn")) m_shared.soundOn = *v;
+    if (auto v = storedWhole(*saveData, "currentLevel", 1, settings.totalLevels)) m_shared.currentLevel = *v;
+    if (auto v = storedWhole(*saveData, "selectableLevel", 1, settings.totalLevels)) progress.selectableLevel = *v;
+    if (auto v = storedWhole(*saveData, "difficultyMod", 0, 1)) m_shared.difficultyMod = *v;
+    if (auto v = storedFlag(*saveData, "done")) progress.done = *v;
 }
 
 }  // namespace fw

@@ -5,7 +5,6 @@ namespace fw {
 Clip::Ptr Main::addStage(const std::string& className) {
     Clip::Ptr clip = m_platform.catalog.make(className);
     clip->setName(className);
-    if (className == "ScreenControl") clip->setY(525);
     m_root->addChild(clip);
     m_platform.host.setKeyboardFocus();
     return clip;
@@ -13,8 +12,7 @@ Clip::Ptr Main::addStage(const std::string& className) {
 
 void Main::removeAllChilds(Clip& container) {
     // A screen can be left without its own way out (a level tapped in the grid leaves the level
-    // select): its buttons' subscriptions end with it all the same.
-    for (const Clip::Ptr& child : container.children()) unsubscribeButtons(*child);
+    // select): its buttons' subscriptions end as it leaves the stage all the same.
     while (container.numChildren() > 0) container.removeChildAt(0);
 }
 
@@ -24,69 +22,76 @@ void Main::playGame(double level, bool fromMenu) {
 }
 
 void Main::showInstructions() {
-    instructionScreen = addStage("Instructions");
-    subscribeButtons(*instructionScreen, {"playInstr", "moreg"});
+    screens.instructionScreen = addStage("Instructions");
+    subscribeButtons(screens.instructionScreen, {"playInstr", "moreg"});
 }
 
 void Main::selectLevel() {
     addAds();
-    selectLevelScreen = addStage("SelectLevel");
-    subscribeButtons(*selectLevelScreen, {"playSelectLvl", "moreg"});
+    screens.selectLevelScreen = addStage("SelectLevel");
+    subscribeButtons(screens.selectLevelScreen, {"playSelectLvl", "moreg"});
 }
 
 void Main::showResults() {
     resetLevel();
-    if (result == "win") {
-        if (s.currentLevel == totalLevels && !done) {
-            congraScreen = addStage("Congratulations");
-            subscribeButtons(*congraScreen, {"playAgain", "moreg"});
+    MainShared& s = m_shared;
+    const double totalLevels = settings.totalLevels;
+    if (outcome.result == "win") {
+        if (s.currentLevel == totalLevels && !progress.done) {
+            screens.congraScreen = addStage("Congratulations");
+            subscribeButtons(screens.congraScreen, {"playAgain", "moreg"});
             s.currentLevel = 1;
-            done = true;
+            progress.done = true;
         } else {
-            winScreen = addStage("Win");
-            subscribeButtons(*winScreen, {"nextLevel", "moreg"});
-            if (auto t = winScreen->child("time")) t->setText("Time: " + raceTime(gameTime));
-            if (s.currentLevel == selectableLevel && selectableLevel < totalLevels) selectableLevel += 1;
+            screens.winScreen = addStage("Win");
+            subscribeButtons(screens.winScreen, {"nextLevel", "moreg"});
+            if (auto t = screens.winScreen->child("time")) t->setText("Time: " + raceTime(raceState.gameTime));
+            double& unlocked = progress.selectableLevel;
+            if (s.currentLevel == unlocked && unlocked < totalLevels) unlocked += 1;
         }
         Save();
         adStepForWin();
     } else {
-        lostScreen = addStage("Lost");
-        subscribeButtons(*lostScreen, {"restart", "moreg"});
-        if (auto t = lostScreen->child("mesaj")) t->setText(mesaj);
+        screens.lostScreen = addStage("Lost");
+        subscribeButtons(screens.lostScreen, {"restart", "moreg"});
+        if (auto t = screens.lostScreen->child("mesaj")) t->setText(outcome.mesaj);
         adStepForLoss();
     }
 }
 
 void Main::buttonClick(ClickEvent& e) {
-    if (!stageFocus) return;
+    if (!lifecycle.stageFocus) return;
+    MainShared& s = m_shared;
     Clip* control = e.currentTarget;
     const std::string name = control ? control->name() : "";
     if (name != "reset") playButtonSound();
+    auto unsubscribe = [this](const Clip::Ptr& screen) {
+        if (screen) m_buttons.unsubscribe(*screen);
+    };
 
     if (name == "playTitle") {
-        if (titleScreen) unsubscribeButtons(*titleScreen);
+        unsubscribe(screens.titleScreen);
         removeAllChilds(*m_root);
         showInstructions();
     } else if (name == "playInstr") {
-        if (instructionScreen) unsubscribeButtons(*instructionScreen);
+        unsubscribe(screens.instructionScreen);
         removeAllChilds(*m_root);
         selectLevel();
     } else if (name == "playSelectLvl") {
-        if (selectLevelScreen) unsubscribeButtons(*selectLevelScreen);
+        unsubscribe(screens.selectLevelScreen);
         Save();
         playGame(s.currentLevel, true);
     } else if (name == "restart") {
-        if (lostScreen) unsubscribeButtons(*lostScreen);
+        unsubscribe(screens.lostScreen);
         playGame(s.currentLevel, false);
     } else if (name == "nextLevel") {
-        if (winScreen) unsubscribeButtons(*winScreen);
+        unsubscribe(screens.winScreen);
         addAds();
-        if (s.currentLevel < totalLevels) s.currentLevel += 1;
+        if (s.currentLevel < settings.totalLevels) s.currentLevel += 1;
         removeAllChilds(*m_root);
         selectLevel();
     } else if (name == "playAgain") {
-        if (congraScreen) unsubscribeButtons(*congraScreen);
+        unsubscribe(screens.congraScreen);
         removeAllChilds(*m_root);
         if (s.soundOn) {
             stopMusic();
@@ -94,12 +99,12 @@ void Main::buttonClick(ClickEvent& e) {
         }
         showTitle(false);
     } else if (name == "meniu") {
-        if (pauseScreen) unsubscribeButtons(*pauseScreen);
-        pauseGame = false;
+        unsubscribe(screens.pauseScreen);
+        lifecycle.pauseGame = false;
         resetLevel();
         if (s.soundOn) playMusic();
-        titleScreen = addStage("TitleScreen");
-        subscribeButtons(*titleScreen, {"playTitle", "moreg"});
+        screens.titleScreen = addStage("TitleScreen");
+        subscribeButtons(screens.titleScreen, {"playTitle", "moreg"});
     } else if (name == "moreg") {
         // The store link opens outside the game; the screen stays.
     } else if (name == "yesBtn") {

@@ -12,81 +12,81 @@ constexpr int LOOP_FOREVER = 99999;
 }  // namespace
 
 void Main::playMusic() {
-    if (soundisplaying || !s.soundOn) return;
-    musicCh = m_platform.sound.play(musicSnd, pauseMusicPosition, 0, MUSIC_VOLUME);
-    soundisplaying = true;
-    if (musicCh) musicCh->onComplete([this] { soundComplete(); });
+    if (audio.soundisplaying || !m_shared.soundOn) return;
+    audio.musicCh = m_platform.sound.play(audio.musicSnd, audio.pauseMusicPosition, 0, MUSIC_VOLUME);
+    audio.soundisplaying = true;
+    if (audio.musicCh) audio.musicCh->onComplete([this] { soundComplete(); });
 }
 
 void Main::soundComplete() {
-    if (musicCh) musicCh->onComplete({});
-    musicCh = m_platform.sound.play(musicSnd, 0, 0, MUSIC_VOLUME);
-    if (musicCh) musicCh->onComplete([this] { soundComplete(); });
+    if (audio.musicCh) audio.musicCh->onComplete({});
+    audio.musicCh = m_platform.sound.play(audio.musicSnd, 0, 0, MUSIC_VOLUME);
+    if (audio.musicCh) audio.musicCh->onComplete([this] { soundComplete(); });
 }
 
 void Main::stopMusic() {
-    if (musicCh) {
-        pauseMusicPosition = musicCh->positionMs();
-        musicCh->onComplete({});
-        musicCh->stop();
+    if (audio.musicCh) {
+        audio.pauseMusicPosition = audio.musicCh->positionMs();
+        audio.musicCh->onComplete({});
+        audio.musicCh->stop();
     }
-    soundisplaying = false;
+    audio.soundisplaying = false;
 }
 
 void Main::processSound(ClickEvent& e) {
-    if (!stageFocus) return;
+    if (!lifecycle.stageFocus) return;
     if (e.currentTarget) e.currentTarget->play();
-    if (!s.soundOn) {
-        s.soundOn = true;
+    if (!m_shared.soundOn) {
+        m_shared.soundOn = true;
         playMusic();
         resumeEngineSounds(0);
     } else {
-        s.soundOn = false;
+        m_shared.soundOn = false;
         stopMusic();
         m_platform.sound.stopAll();
     }
 }
 
 void Main::startEngineSound() {
-    idleSndIsPlaying = true;
-    if (s.soundOn) idleCh = m_platform.sound.play(idleSnd, 0, LOOP_FOREVER, IDLE_VOLUME);
+    audio.idleSndIsPlaying = true;
+    if (m_shared.soundOn) audio.idleCh = m_platform.sound.play(audio.idleSnd, 0, LOOP_FOREVER, IDLE_VOLUME);
 }
 
 void Main::updateEngineSound() {
-    if (s.isUp) {
-        if (!isAcc && s.soundOn) {
-            isAcc = true;
-            accCh = m_platform.sound.play(accSnd, 0, LOOP_FOREVER, THROTTLE_VOLUME);
-            if (idleSndIsPlaying && idleCh) idleCh->setVolume(IDLE_UNDER_THROTTLE);
+    if (m_shared.controls.isUp) {
+        if (!audio.isAcc && m_shared.soundOn) {
+            audio.isAcc = true;
+            audio.accCh = m_platform.sound.play(audio.accSnd, 0, LOOP_FOREVER, THROTTLE_VOLUME);
+            if (audio.idleSndIsPlaying && audio.idleCh) audio.idleCh->setVolume(IDLE_UNDER_THROTTLE);
         }
-    } else if (isAcc) {
-        isAcc = false;
-        if (accCh) accCh->stop();
-        if (idleSndIsPlaying && idleCh) idleCh->setVolume(IDLE_VOLUME);
+    } else if (audio.isAcc) {
+        audio.isAcc = false;
+        if (audio.accCh) audio.accCh->stop();
+        if (audio.idleSndIsPlaying && audio.idleCh) audio.idleCh->setVolume(IDLE_VOLUME);
     }
 }
 
 void Main::stopEngineSounds() {
-    if (idleSndIsPlaying) {
-        idleSndIsPlaying = false;
-        if (idleCh) idleCh->stop();
+    if (audio.idleSndIsPlaying) {
+        audio.idleSndIsPlaying = false;
+        if (audio.idleCh) audio.idleCh->stop();
     }
-    if (isAcc) {
-        isAcc = false;
-        if (accCh) accCh->stop();
+    if (audio.isAcc) {
+        audio.isAcc = false;
+        if (audio.accCh) audio.accCh->stop();
     }
 }
 
 void Main::resumeEngineSounds(double offsetMs) {
-    if (idleSndIsPlaying) idleCh = m_platform.sound.play(idleSnd, offsetMs, LOOP_FOREVER, IDLE_VOLUME);
-    if (isAcc) {
-        accCh = m_platform.sound.play(accSnd, offsetMs, LOOP_FOREVER, THROTTLE_VOLUME);
-        if (idleSndIsPlaying && idleCh) idleCh->setVolume(IDLE_UNDER_THROTTLE);
+    if (audio.idleSndIsPlaying) audio.idleCh = m_platform.sound.play(audio.idleSnd, offsetMs, LOOP_FOREVER, IDLE_VOLUME);
+    if (audio.isAcc) {
+        audio.accCh = m_platform.sound.play(audio.accSnd, offsetMs, LOOP_FOREVER, THROTTLE_VOLUME);
+        if (audio.idleSndIsPlaying && audio.idleCh) audio.idleCh->setVolume(IDLE_UNDER_THROTTLE);
     }
 }
 
 void Main::playButtonSound() {
-    if (s.soundOn) s.sfxCh = m_platform.sound.play(s.buttonSnd, 0, 0, BUTTON_VOLUME);
+    if (m_shared.soundOn) m_shared.sfxCh = m_platform.sound.play(m_shared.buttonSnd, 0, 0, BUTTON_VOLUME);
 }
 
 }  // namespace fw

@@ -14,58 +14,57 @@ void Main::resize() {
         H = MainShared::STAGEHEIGHT;
     }
     auto& host = m_platform.host;
-    if (s.TYPE_DEVICE == MainShared::ANDROID_DEVICE && host.immersiveAvailable() && host.immersiveSupported()) {
+    if (m_shared.TYPE_DEVICE == MainShared::ANDROID_DEVICE && host.immersiveAvailable() && host.immersiveSupported()) {
         host.enterImmersive();
         ScreenSize im = host.immersiveSize();
         W = std::max(im.width, im.height);
         H = std::min(im.width, im.height);
     }
-    s.STAGEHEIGHTScale = static_cast<int>(H);
-    s.rescaleRatio = W / H;
-    s.STAGEWIDTHScale = static_cast<int>(525 * s.rescaleRatio);
-    s.STAGEOFFSETTO0 = static_cast<int>(-((s.STAGEWIDTHScale - 700) / 2.0));
+    m_shared.STAGEHEIGHTScale = static_cast<int>(H);
+    m_shared.rescaleRatio = W / H;
+    m_shared.STAGEWIDTHScale = static_cast<int>(525 * m_shared.rescaleRatio);
+    m_shared.STAGEOFFSETTO0 = static_cast<int>(-((m_shared.STAGEWIDTHScale - 700) / 2.0));
 }
 
 void Main::startPreloader() {
     m_rootPlaying = false;
-    timeP = 7;
-    fpsP = 30;
-    loadingTime = 0;
-    percent.reset();
-    m_preloader = m_platform.catalog.make("preloaderScreen");
-    m_preloader->setName("preloaderScreen");
-    m_root->addChild(m_preloader);
-    m_preloaderTick = m_platform.stage.enterFrame.connect([this] { updatePreloader(); });
+    m_splash = {};
+    m_splash.clip = m_platform.catalog.make("preloaderScreen");
+    m_splash.clip->setName("preloaderScreen");
+    m_root->addChild(m_splash.clip);
+    m_splash.tick = m_platform.stage.enterFrame.connect([this] { updatePreloader(); });
 }
 
 void Main::onProgress(double bytesLoaded, double bytesTotal) {
-    if (!m_preloaderTick.connected() || bytesTotal <= 0) return;
-    percent = std::floor(bytesLoaded / bytesTotal * 100 + 0.5);
+    if (!m_splash.tick.connected() || bytesTotal <= 0) return;
+    m_splash.percent = std::floor(bytesLoaded / bytesTotal * 100 + 0.5);
 }
 
 void Main::updatePreloader() {
-    loadingTime += 100 / (timeP * fpsP);
-    double position = (percent && *percent < loadingTime) ? *percent : std::ceil(loadingTime);
-    Clip::Ptr bar = m_preloader ? m_preloader->child("preloaderBar") : nullptr;
+    Splash& splash = m_splash;
+    splash.loadingTime += 100 / (splash.timeP * splash.fpsP);
+    double position = (splash.percent && *splash.percent < splash.loadingTime) ? *splash.percent
+                                                                               : std::ceil(splash.loadingTime);
+    Clip::Ptr bar = splash.clip ? splash.clip->child("preloaderBar") : nullptr;
     int frame = static_cast<int>(std::max(1.0, position));
     if (bar) bar->gotoAndStop(frame);
     if (frame >= 99) {
-        m_preloaderTick.disconnect();
+        splash.tick.disconnect();
         m_rootPlaying = true;
     }
 }
 
 void Main::showTitle(bool first) {
     m_rootPlaying = false;
-    titleScreen = addStage("TitleScreen");
+    screens.titleScreen = addStage("TitleScreen");
     if (first && !m_initiatedOnce) {
         m_initiatedOnce = true;
         initiateOnce();
-        s.bigAdContainer = m_platform.catalog.make("mobileBigAd");
-        s.bigAdContainer->setName("mobileBigAd");
-        m_platform.stage.root().addChild(s.bigAdContainer);
+        m_shared.bigAdContainer = m_platform.catalog.make("mobileBigAd");
+        m_shared.bigAdContainer->setName("mobileBigAd");
+        m_platform.stage.root().addChild(m_shared.bigAdContainer);
         auto& st = m_platform.stage;
-        m_appConnections.emplace_back(s.pausedRecipient->clicked.connect([this](ClickEvent&) {
+        m_appConnections.emplace_back(m_shared.pausedRecipient->clicked.connect([this](ClickEvent&) {
             m_platform.host.requestRedraw();
         }));
         m_appConnections.emplace_back(st.activated.connect([this] { onActivate(); }));
@@ -73,37 +72,36 @@ void Main::showTitle(bool first) {
         m_appConnections.emplace_back(st.keyDown.connect([this](KeyEvent& e) { onBackBtn(e); }));
         m_appConnections.emplace_back(st.networkChanged.connect([this] { onNetworkChange(); }));
     }
-    if (s.soundOn) playMusic();
+    if (m_shared.soundOn) playMusic();
     addAds();
-    subscribeButtons(*titleScreen, {"playTitle", "moreg"});
+    subscribeButtons(screens.titleScreen, {"playTitle", "moreg"});
 }
 
 void Main::initiateOnce() {
-    // Ad-service set-up comes first; the desktop build has no ad service.
-    idleSndIsPlaying = false;
-    result = "undef";
-    done = false;
-    s.soundOn = true;
-    pauseGame = false;
-    musicSnd = "Music";
-    idleSnd = "Idle";
-    accSnd = "Acc";
-    s.buttonSnd = "ButtonS";
-    stageFocus = true;
-    s.contact_listener = std::make_unique<custom_contact_listener>(s);
-    s.currentLevel = 1;
-    selectableLevel = 1;
-    s.difficultyMod = 0;
-    totalLevels = 20;
-    timeStep = 1.0 / 30.0;
-    velocityIterations = 8;
-    positionIterations = 3;
-    s.currentCar = 0;
-    pauseMusicPosition = 0;
-    soundisplaying = false;
-    playerSpeed = {17, 28, 38, 38};
-    interstitialTime = 0;
-    nointernetscreenStartLevel = std::floor(totalLevels / 4);
+    audio.idleSndIsPlaying = false;
+    outcome.result = "undef";
+    progress.done = false;
+    m_shared.soundOn = true;
+    lifecycle.pauseGame = false;
+    audio.musicSnd = "Music";
+    audio.idleSnd = "Idle";
+    audio.accSnd = "Acc";
+    m_shared.buttonSnd = "ButtonS";
+    lifecycle.stageFocus = true;
+    m_shared.contact_listener = std::make_unique<custom_contact_listener>(m_shared);
+    m_shared.currentLevel = 1;
+    progress.selectableLevel = 1;
+    m_shared.difficultyMod = 0;
+    settings.totalLevels = 20;
+    settings.timeStep = 1.0 / 30.0;
+    settings.velocityIterations = 8;
+    settings.positionIterations = 3;
+    m_shared.currentCar = 0;
+    audio.pauseMusicPosition = 0;
+    audio.soundisplaying = false;
+    settings.playerSpeed = {17, 28, 38, 38};
+    ads.interstitialTime = 0;
+    settings.nointernetscreenStartLevel = std::floor(settings.totalLevels / 4);
     Load();
 }
 

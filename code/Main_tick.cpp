@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "code/Bike.h"
-#include "code/BodyTag.h"
 #include "code/Main.h"
 #include "code/Viewport.h"
 #include "code/custom_contact_listener.h"
@@ -9,59 +8,59 @@
 namespace fw {
 
 void Main::Update() {
-    const bool frozen = pauseGame || exitScreenPop || s.bigAdContainerOn;
+    MainShared& s = m_shared;
+    RaceFlags& flags = s.raceFlags;
+    const bool frozen = lifecycle.pauseGame || lifecycle.exitScreenPop || s.bigAdContainerOn;
     if (!frozen) {
         updateInterface();
-        if (!s.gameOver && !s.levelPass && s.masina)
-            s.masina->getKeys(s.isUp, s.isDown, s.isLeft, s.isRight, controlPress, s.spacePress,
-                              s.contact_listener->isInAir());
+        if (!flags.gameOver && !flags.levelPass && s.race.masina) {
+            const ControlFlags& c = s.controls;
+            s.race.masina->getKeys(c.isUp, c.isDown, c.isLeft, c.isRight, controlPress, c.spacePress,
+                                   s.contact_listener->isInAir());
+        }
         updateEngineSound();
-        if (viewport) viewport->updateViewport();
+        if (m_race.viewport) m_race.viewport->updateViewport();
 
         // One countdown serves both endings; with both flags set the lost block counts first.
-        auto countdown = [this](const char* outcome) {
-            timeBeforEndScreen -= 1;
-            if (timeBeforEndScreen != 0) return false;
-            result = outcome;
-            if (result == "lost") mesaj = "Try Again";
-            if (canShowResults) {
-                canShowResults = false;
+        auto countdown = [this](const char* result) {
+            raceState.timeBeforEndScreen -= 1;
+            if (raceState.timeBeforEndScreen != 0) return false;
+            outcome.result = result;
+            if (outcome.result == "lost") outcome.mesaj = "Try Again";
+            if (raceState.canShowResults) {
+                raceState.canShowResults = false;
                 showResults();
                 showInterstitial();
             }
             stopEngineSounds();
             return true;
         };
-        if (s.gameOver) {
-            if (auto anim = s.interfata ? s.interfata->child("trickanim") : nullptr) {
+        if (flags.gameOver) {
+            if (auto anim = s.race.interfata ? s.race.interfata->child("trickanim") : nullptr) {
                 if (auto name = anim->find("trick.trickname")) name->setText("");
                 anim->gotoAndPlay(2);
             }
             if (countdown("lost")) return;
         }
-        if (s.levelPass && countdown("win")) return;
+        if (flags.levelPass && countdown("win")) return;
 
-        _world->step(timeStep, static_cast<int>(velocityIterations), static_cast<int>(positionIterations));
+        _world->step(settings.timeStep, static_cast<int>(settings.velocityIterations),
+                     static_cast<int>(settings.positionIterations));
         _world->clearForces();
     }
+    syncDisplay();
+}
 
-    // Display sync, frozen or not.
-    const std::size_t count = s.dinamicObjects.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        physics::Body* body = s.dinamicObjects[i];
+// Every moving graphic follows its body, frozen or not.
+void Main::syncDisplay() {
+    const double scale = settings.world_scale;
+    for (physics::Body* body : m_shared.race.dinamicObjects) {
         BodyTag* tag = BodyTag::of(body);
         if (!tag || !tag->graphic) continue;
-        Clip& graphic = *tag->graphic;
         physics::Vec2 p = body->position();
-        graphic.setPosition(p.x * world_scale, p.y * world_scale);
         double rotation = body->angle() * 180 / M_PI;
-        if (tag->name == "Roata" || tag->name == "RoataF" || tag->name == "RoataB") rotation += 0.01;
-        graphic.setRotation(rotation);
-        if (!graphic.visible()) {
-            // Its first placement: shown from here, and not drawn sliding in from the origin.
-            graphic.setVisible(true);
-            graphic.snapshotPose();
-        }
+        if (tag->isWheel()) rotation += 0.01;
+        tag->graphic->place(p.x * scale, p.y * scale, rotation);
     }
 }
 
@@ -69,13 +68,13 @@ double Main::clockMs() const { return std::floor(m_platform.clock.nowMs()); }
 
 void Main::updateInterface() {
     double now = clockMs();
-    gameTime += now - initialTime;
-    initialTime = now;
+    raceState.gameTime += now - raceState.initialTime;
+    raceState.initialTime = now;
     // The label changes once a second; build its text only then.
-    const long shownSecond = static_cast<long>(std::floor(gameTime / 1000));
-    if (m_hudTime && shownSecond != m_hudTimeShown) {
-        m_hudTimeShown = shownSecond;
-        m_hudTime->setText("Time: " + raceTime(gameTime));
+    const long shownSecond = static_cast<long>(std::floor(raceState.gameTime / 1000));
+    if (m_race.hudTime && shownSecond != m_race.hudTimeShown) {
+        m_race.hudTimeShown = shownSecond;
+        m_race.hudTime->setText("Time: " + raceTime(raceState.gameTime));
     }
 }
 

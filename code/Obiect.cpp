@@ -2,12 +2,11 @@
 
 #include <cctype>
 
-#include "code/Main.h"
 
 namespace fw {
 
-Obiect::Obiect(physics::World& world, double worldScale, Clip::Ptr container, Main& game)
-    : _world(world), world_scale(worldScale), levelContainer(std::move(container)), m_game(game) {}
+Obiect::Obiect(physics::World& world, double worldScale, Clip::Ptr container, RaceContext race)
+    : _world(world), world_scale(worldScale), levelContainer(std::move(container)), m_race(std::move(race)) {}
 
 void Obiect::setProperties(const std::string& name, physics::Vec2 position, double width, double height,
                            const std::string& shape, const std::string& type, bool isSensor, double density) {
@@ -23,21 +22,15 @@ void Obiect::setProperties(const std::string& name, physics::Vec2 position, doub
 }
 
 void Obiect::makeObj() {
-    Clip::Ptr graphic = m_game.platform().catalog.make(bodyName);
+    Clip::Ptr graphic = m_race.catalog.make(bodyName);
     graphic->setWidth(bodyWidth);
     graphic->setHeight(bodyHeight);
     levelContainer->addChild(graphic);
 
-    tag.graphic = graphic;
-    if (bodyName == "checkPoint") {
-        tag.name = "checkPoint";
-        tag.hit = false;
-    } else {
-        tag.name = "object";
-    }
+    tag = &m_race.tags.add(graphic, bodyName == tags::CHECKPOINT ? tags::CHECKPOINT : tags::PROP);
     physics::BodyDef def;
     def.kind = bodyType == "s" ? physics::BodyKind::Static : physics::BodyKind::Dynamic;
-    def.userData = &tag;
+    def.userData = tag;
     def.position = POSITION;
     bodyB = _world.createBody(def);
 
@@ -55,7 +48,7 @@ void Obiect::makeObj() {
     f.restitution = 0;
     f.sensor = bodyisSensor;
     bodyB->createFixture(f);
-    m_game.shared().dinamicObjects.push_back(bodyB);
+    m_race.shared.race.dinamicObjects.push_back(bodyB);
 }
 
 PropMarker PropMarker::parse(const std::string& n) {

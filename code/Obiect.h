@@ -4,15 +4,15 @@
 #include <string>
 
 #include "code/BodyTag.h"
+#include "code/GameContexts.h"
 #include "platform/physics/Physics.h"
 
 namespace fw {
 
-class Main;
-
 class Obiect {
 public:
-    Obiect(physics::World& world, double worldScale, Clip::Ptr levelContainer, Main& game);
+    /// A prop of `world`, drawn into `levelContainer`; its tag is kept by the race's tag pool.
+    Obiect(physics::World& world, double worldScale, Clip::Ptr levelContainer, RaceContext race);
     /// Stores the prop's description and builds it at once (`makeObj`).
     void setProperties(const std::string& name, physics::Vec2 position, double width, double height,
                        const std::string& shape, const std::string& type, bool isSensor, double density = 2);
@@ -26,10 +26,10 @@ public:
     std::string bodyName, bodyType, bodyShape;
     bool bodyisSensor = false;
     double bodyWidth = 0, bodyHeight = 0, bodyDensity = 2;
-    BodyTag tag;
+    BodyTag* tag = nullptr;
 
 private:
-    Main& m_game;
+    RaceContext m_race;
 };
 
 /// A prop marker's name read character by character: "poz", the shape letter, two density

@@ -6,8 +6,8 @@
 namespace fw {
 
 namespace {
-bool isWheelOrChassisFront(const BodyTag& t) { return t.name == "RoataF" || t.name == "Masina"; }
-bool isWheelOrChassisBack(const BodyTag& t) { return t.name == "RoataB" || t.name == "Masina"; }
+bool isWheelOrChassisFront(const BodyTag& t) { return t.name == tags::FRONT_WHEEL || t.name == tags::CHASSIS; }
+bool isWheelOrChassisBack(const BodyTag& t) { return t.name == tags::BACK_WHEEL || t.name == tags::CHASSIS; }
 }  // namespace
 
 void custom_contact_listener::BeginContact(physics::Contact& contact) {
@@ -28,56 +28,57 @@ void custom_contact_listener::EndContact(physics::Contact& contact) {
 // Rules 2 to 6: the ground flags, cleared while touching and set again when the touch ends.
 void custom_contact_listener::groundRules(BodyTag& a, BodyTag& b, bool touching) {
     bool airborne = !touching;
-    if (isWheelOrChassisFront(a) && b.name == "terrain") inAirF = airborne;
-    if (isWheelOrChassisBack(a) && b.name == "terrain") inAirB = airborne;
-    if (isWheelOrChassisFront(a) && b.name == "object") inAirOF = airborne;
-    if (isWheelOrChassisBack(a) && b.name == "object") inAirOB = airborne;
-    if (a.name == "Air" && b.name == "terrain") {
+    if (isWheelOrChassisFront(a) && b.name == tags::TERRAIN) inAirF = airborne;
+    if (isWheelOrChassisBack(a) && b.name == tags::TERRAIN) inAirB = airborne;
+    if (isWheelOrChassisFront(a) && b.name == tags::PROP) inAirOF = airborne;
+    if (isWheelOrChassisBack(a) && b.name == tags::PROP) inAirOB = airborne;
+    if (a.name == tags::GROUND_SENSOR && b.name == tags::TERRAIN) {
         inAirOB = airborne;
         inAirOF = airborne;
     }
 }
 
 void custom_contact_listener::begin(BodyTag& a, BodyTag& b) {
-    Bike* bike = s.masina;
+    Bike* bike = m_shared.race.masina;
+    RaceFlags& flags = m_shared.raceFlags;
     // Rule 1: rider on terrain or a prop.
     for (auto [x, y] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-        if (x->name == "Corp" && (y->name == "terrain" || y->name == "object")) {
+        if (x->name == tags::RIDER && (y->name == tags::TERRAIN || y->name == tags::PROP)) {
             if (bike) bike->detachBiker();
-            s.gameOver = true;
+            flags.gameOver = true;
         }
     }
-    // Rules 2 to 6 in both directions, each rule first one way, then the other.
+    // Rules 2 to 6 in both directions.
     groundRules(a, b, true);
     groundRules(b, a, true);
     // Rule 7: checkpoint.
     for (auto [x, y] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-        if ((x->nume == "Roata" || x->name == "Masina") && y->name == "checkPoint" && !y->hit) {
+        if ((x->nume == tags::WHEEL_GROUP || x->name == tags::CHASSIS) && y->name == tags::CHECKPOINT && !y->hit) {
             y->hit = true;
-            s.fallNr += 1;
+            flags.fallNr += 1;
             // A reached checkpoint shows its second look.
             if (y->graphic && y->graphic->totalFrames() >= 2) y->graphic->gotoAndStop(2);
         }
     }
     // Rule 8: hazard zone.
     for (auto [x, y] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-        if (y->name != "death") continue;
-        if (x->name == "RoataF" || x->name == "RoataB" || x->name == "Masina") {
+        if (y->name != tags::HAZARD) continue;
+        if (x->isWheel() || x->name == tags::CHASSIS) {
             if (bike) {
-                if (x->name == "RoataF") bike->detachbackFront();
-                if (x->name == "RoataB") bike->detachbackWheel();
-                if (x->name == "Masina") {
+                if (x->name == tags::FRONT_WHEEL) bike->detachbackFront();
+                if (x->name == tags::BACK_WHEEL) bike->detachbackWheel();
+                if (x->name == tags::CHASSIS) {
                     bike->detachbackFront();
                     bike->detachbackWheel();
                 }
             }
-            s.gameOver = true;
+            flags.gameOver = true;
         }
     }
     // Rule 9: finish.
     for (auto [x, y] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-        if (x->name == "Masina" && y->name == "finish") {
-            s.levelPass = true;
+        if (x->name == tags::CHASSIS && y->name == tags::FINISH) {
+            flags.levelPass = true;
             x->finished = true;
         }
     }

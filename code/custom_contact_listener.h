@@ -11,7 +11,7 @@ struct BodyTag;
 
 class custom_contact_listener : public physics::ContactListener {
 public:
-    explicit custom_contact_listener(MainShared& shared) : s(shared) {}
+    explicit custom_contact_listener(MainShared& shared) : m_shared(shared) {}
     void BeginContact(physics::Contact& contact) override;
     void EndContact(physics::Contact& contact) override;
     /// True while all four in-air flags are set.
@@ -25,7 +25,7 @@ public:
 private:
     void begin(BodyTag& a, BodyTag& b);
     void groundRules(BodyTag& a, BodyTag& b, bool touching);
-    MainShared& s;
+    MainShared& m_shared;
 };
 
 }  // namespace fw

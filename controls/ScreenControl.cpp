@@ -1,30 +1,30 @@
 #include "controls/ScreenControl.h"
 
-#include "code/Main.h"
+#include "code/MainShared.h"
 
 namespace fw {
 
 std::array<ScreenControl::Button, 5> ScreenControl::buttons() {
-    MainShared& s = m_game()->shared();
+    ControlFlags& c = m_context.shared.controls;
     // Tested in this order on every touch.
-    return {{{"Jump", &ScreenControl::touchIDS, &s.spacePress},
-             {"accPedal", &ScreenControl::touchIDA, &s.isUp},
-             {"backPedal", &ScreenControl::touchIDF, &s.isDown},
-             {"upPedal", &ScreenControl::touchIDU, &s.isRight},
-             {"downPedal", &ScreenControl::touchIDD, &s.isLeft}}};
+    return {{{"Jump", &ScreenControl::touchIDS, &c.spacePress},
+             {"accPedal", &ScreenControl::touchIDA, &c.isUp},
+             {"backPedal", &ScreenControl::touchIDF, &c.isDown},
+             {"upPedal", &ScreenControl::touchIDU, &c.isRight},
+             {"downPedal", &ScreenControl::touchIDD, &c.isLeft}}};
 }
 
 void ScreenControl::onAddedToStage() {
-    Main* game = m_game();
-    if (!game) return;
     touchIDS = touchIDU = touchIDD = touchIDA = touchIDF = 0;
-    Stage& stage = game->platform().stage;
+    Stage& stage = m_context.stage;
     m_begin = stage.touchBegin.connect([this](const TouchEvent& e) { TouchStart(e); });
     m_end = stage.touchEnd.connect([this](const TouchEvent& e) { TouchEnd(e); });
     if (m_shifted) return;
     m_shifted = true;
+    // The overlay's art is drawn up from its bottom edge, which stands at the stage's foot.
+    m_clip.setY(MainShared::STAGEHEIGHT);
     // Keep each button at its distance from the visible edge it belongs to.
-    const int offset = game->shared().STAGEOFFSETTO0;
+    const int offset = m_context.shared.STAGEOFFSETTO0;
     for (const char* left : {"Jump", "upPedal", "downPedal"})
         if (auto b = m_clip.child(left)) b->setX(b->x() + offset);
     for (const char* right : {"accPedal", "backPedal"})
@@ -37,14 +37,14 @@ void ScreenControl::onRemovedFromStage() {
 }
 
 void ScreenControl::TouchStart(const TouchEvent& e) {
-    MainShared& s = m_game()->shared();
+    RaceFlags& flags = m_context.shared.raceFlags;
     for (auto& b : buttons()) {
         Clip::Ptr button = m_clip.child(b.name);
         if (!button || this->*b.id != 0 || !button->hitTestPoint(e.stage)) continue;
         *b.flag = true;
         this->*b.id = e.id;
         button->gotoAndStop(2);
-        if (!s.gameStarted) s.gameStarted = true;
+        if (!flags.gameStarted) flags.gameStarted = true;
     }
 }
 

@@ -2,19 +2,17 @@
 // The five-button touch overlay of every race: hop, lean forward and lean back on the left,
 // throttle and brake on the right. Each button is held by one finger at a time.
 
-#include <cstdint>
 #include <array>
-#include <functional>
+#include <cstdint>
 
+#include "code/GameContexts.h"
 #include "platform/display/Clip.h"
 
 namespace fw {
 
-class Main;
-
 class ScreenControl : public ClipBehaviour {
 public:
-    ScreenControl(Clip& clip, std::function<Main*()> game) : m_clip(clip), m_game(std::move(game)) {}
+    ScreenControl(Clip& clip, const ScreenContext& context) : m_clip(clip), m_context(context) {}
     void onAddedToStage() override;
     void onRemovedFromStage() override;
     void TouchStart(const TouchEvent& e);
@@ -31,7 +29,7 @@ private:
     std::array<Button, 5> buttons();
 
     Clip& m_clip;
-    std::function<Main*()> m_game;
+    ScreenContext m_context;
     bool m_shifted = false;
     ScopedConnection m_begin, m_end;
 };

@@ -1,14 +1,12 @@
 #include "controls/ScreenControl2.h"
 
-#include "code/Main.h"
+#include "code/MainShared.h"
 
 namespace fw {
 
 void ScreenControl2::onAddedToStage() {
-    Main* game = m_game();
-    if (!game) return;
-    MainShared& s = game->shared();
-    Stage& stage = game->platform().stage;
+    const MainShared& s = m_context.shared;
+    Stage& stage = m_context.stage;
     if (!m_setUp) {
         m_setUp = true;
         lastgameStarted = false;
@@ -41,36 +39,36 @@ void ScreenControl2::removeEvents() {
 }
 
 void ScreenControl2::TouchStart(const TouchEvent& e) {
-    MainShared& s = m_game()->shared();
+    ControlFlags& c = m_context.shared.controls;
+    RaceFlags& flags = m_context.shared.raceFlags;
     Clip::Ptr jump = m_clip.child("Jump");
     // The hop button's area counts whether it is shown or not.
     const bool onJump = jump && jump->hitTestPoint(e.stage);
     if (onJump) {
         if (touchIDS == 0) {
-            s.spacePress = true;
+            c.spacePress = true;
             touchIDS = e.id;
             jump->gotoAndStop(2);
-            if (!s.gameStarted) s.gameStarted = true;
+            if (!flags.gameStarted) flags.gameStarted = true;
         }
     } else if (e.stage.x > poz) {
         if (touchIDA == 0) {
-            s.isUp = true;
+            c.isUp = true;
             touchIDA = e.id;
             if (auto acc = m_clip.child("acc")) acc->gotoAndStop(2);
-            s.gameStarted = true;
+            flags.gameStarted = true;
         }
     } else if (e.stage.x < poz && touchIDF == 0) {
-        s.isDown = true;
+        c.isDown = true;
         touchIDF = e.id;
         if (auto back = m_clip.child("back")) back->gotoAndStop(2);
-        s.gameStarted = true;
+        flags.gameStarted = true;
     }
     hideInstructions();
 }
 
 void ScreenControl2::hideInstructions() {
-    MainShared& s = m_game()->shared();
-    if (s.gameStarted && !lastgameStarted) {
+    if (m_context.shared.raceFlags.gameStarted && !lastgameStarted) {
         if (auto i = m_clip.child("instructions")) i->setVisible(false);
         if (auto j = m_clip.child("Jump")) j->setVisible(true);
         lastgameStarted = true;
@@ -78,20 +76,20 @@ void ScreenControl2::hideInstructions() {
 }
 
 void ScreenControl2::TouchEnd(const TouchEvent& e) {
-    MainShared& s = m_game()->shared();
+    ControlFlags& c = m_context.shared.controls;
     if (e.id == touchIDS) {
         touchIDS = 0;
-        s.spacePress = false;
+        c.spacePress = false;
         if (auto j = m_clip.child("Jump")) j->gotoAndStop(1);
     }
     if (e.id == touchIDA) {
         touchIDA = 0;
-        s.isUp = false;
+        c.isUp = false;
         if (auto acc = m_clip.child("acc")) acc->gotoAndStop(1);
     }
     if (e.id == touchIDF) {
         touchIDF = 0;
-        s.isDown = false;
+        c.isDown = false;
         if (auto back = m_clip.child("back")) back->gotoAndStop(1);
     }
 }

@@ -3,17 +3,15 @@
 // for throttle and the left half for brake, with an instructions layer until the first input.
 
 #include <cstdint>
-#include <functional>
 
+#include "code/GameContexts.h"
 #include "platform/display/Clip.h"
 
 namespace fw {
 
-class Main;
-
 class ScreenControl2 : public ClipBehaviour {
 public:
-    ScreenControl2(Clip& clip, std::function<Main*()> game) : m_clip(clip), m_game(std::move(game)) {}
+    ScreenControl2(Clip& clip, const ScreenContext& context) : m_clip(clip), m_context(context) {}
     void onAddedToStage() override;
     void onRemovedFromStage() override { removeEvents(); }
     void TouchStart(const TouchEvent& e);
@@ -27,7 +25,7 @@ public:
 
 private:
     Clip& m_clip;
-    std::function<Main*()> m_game;
+    ScreenContext m_context;
     bool m_setUp = false;
     ScopedConnection m_begin, m_end;
 };

@@ -1,11 +1,10 @@
 #include "screens/containerHolder.h"
 
-#include "code/Main.h"
+#include "code/MainShared.h"
 
 namespace fw {
 
 void containerHolder::onAddedToStage() {
-    if (!m_game()) return;
     totalZone = 2;
     currentZone = 1;
     modifyLevels();
@@ -14,9 +13,9 @@ void containerHolder::onAddedToStage() {
 void containerHolder::onRemovedFromStage() { m_connections.clear(); }
 
 void containerHolder::modifyLevels() {
-    Main& game = *m_game();
+    LevelGridHost& levels = m_context.levels;
     Clip::Ptr zone1 = m_clip.child("zone1");
-    const int total = static_cast<int>(game.totalLevels);
+    const int total = levels.levelCount();
     for (int n = 1; n <= total; ++n) {
         Clip::Ptr button = zone1->child("level" + std::to_string(n));
         if (!button) continue;
@@ -32,11 +31,11 @@ void containerHolder::modifyLevels() {
             lock->gotoAndStop(3);
         }
     }
-    for (int n = 1; n <= static_cast<int>(game.selectableLevel); ++n) {
+    for (int n = 1; n <= levels.unlockedLevel(); ++n) {
         Clip::Ptr button = zone1->child("level" + std::to_string(n));
         if (!button) continue;
         Clip::Ptr lock = button->child("lacat");
-        if (lock) lock->gotoAndStop(game.shared().currentLevel == n ? 2 : 1);
+        if (lock) lock->gotoAndStop(m_context.shared.currentLevel == n ? 2 : 1);
         button->setButtonMode(true);
         m_connections.emplace_back(button->clicked.connect([this](ClickEvent& e) { buttonClicked(e); }));
     }
@@ -48,7 +47,7 @@ void containerHolder::modifyLevels() {
         if (auto next = parent->child("nextBtn"))
             m_connections.emplace_back(next->clicked.connect([this](ClickEvent&) { buttonClick(true); }));
     }
-    m_connections.emplace_back(game.platform().stage.swiped.connect([this](const SwipeEvent& e) { onSwipe(e); }));
+    m_connections.emplace_back(m_context.stage.swiped.connect([this](const SwipeEvent& e) { onSwipe(e); }));
 }
 
 void containerHolder::buttonClick(bool forward) {
@@ -81,11 +80,10 @@ void containerHolder::updateBtn() {
 }
 
 void containerHolder::showZone(int page, int direction) {
-    Main& game = *m_game();
-    Tweener& tweens = game.platform().tweens;
+    Tweener& tweens = m_context.tweens;
     Clip::Ptr outgoing = m_clip.child("zone" + std::to_string(page + direction));
     Clip::Ptr incoming = m_clip.child("zone" + std::to_string(page));
-    const MainShared& s = game.shared();
+    const MainShared& s = m_context.shared;
     if (outgoing) {
         double target = direction == 1 ? s.STAGEWIDTHScale + OUT_MARGIN
                                        : s.STAGEOFFSETTO0 - outgoing->width() - OUT_MARGIN;
@@ -96,10 +94,9 @@ void containerHolder::showZone(int page, int direction) {
 
 void containerHolder::buttonClicked(ClickEvent& e) {
     // A race started while the application is inactive would run at frame rate 0 for good.
-    if (!m_game()->stageFocus) return;
+    if (!m_context.levels.hasStageFocus()) return;
     const std::string& name = e.currentTarget->name();
-    int level = std::stoi(name.substr(5));
-    m_game()->playGame(level, true);
+    m_context.levels.playLevelFromGrid(std::stoi(name.substr(5)));
 }
 
 }  // namespace fw

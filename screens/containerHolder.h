@@ -2,15 +2,13 @@
 // The level-select grid: one button per level with its number and padlock, two pages turned by
 // the screen's arrows or a horizontal swipe, and a click on an unlocked level starting it.
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "code/GameContexts.h"
 #include "platform/display/Clip.h"
 
 namespace fw {
-
-class Main;
 
 class containerHolder : public ClipBehaviour {
 public:
@@ -18,7 +16,7 @@ public:
     static constexpr double OUT_MARGIN = 10;
     static constexpr double PAGE_SECONDS = 0.5;
 
-    containerHolder(Clip& clip, std::function<Main*()> game) : m_clip(clip), m_game(std::move(game)) {}
+    containerHolder(Clip& clip, const ScreenContext& context) : m_clip(clip), m_context(context) {}
     void onAddedToStage() override;
     void onRemovedFromStage() override;
 
@@ -36,7 +34,7 @@ public:
 private:
     Clip* screen() const { return m_clip.parent(); }
     Clip& m_clip;
-    std::function<Main*()> m_game;
+    ScreenContext m_context;
     std::vector<ScopedConnection> m_connections;
 };
 

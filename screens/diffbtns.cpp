@@ -1,13 +1,12 @@
 #include "screens/diffbtns.h"
 
-#include "code/Main.h"
+#include "code/MainShared.h"
 
 namespace fw {
 
 void diffbtns::initF() {
-    Main* game = m_game();
-    if (!game) return;
-    if (auto marker = m_clip.child("selected")) marker->setX(game->shared().difficultyMod == 1 ? NORMAL_X : EASY_X);
+    if (auto marker = m_clip.child("selected"))
+        marker->setX(m_context.shared.difficultyMod == 1 ? NORMAL_X : EASY_X);
     if (auto easy = m_clip.child("easy"))
         m_connections.emplace_back(easy->clicked.connect([this](ClickEvent&) { buttonClickedE(); }));
     if (auto normal = m_clip.child("normal"))
@@ -15,19 +14,19 @@ void diffbtns::initF() {
 }
 
 void diffbtns::buttonClickedE() {
-    Main& game = *m_game();
-    if (game.shared().difficultyMod != 1) return;
-    game.shared().difficultyMod = 0;
+    double& difficulty = m_context.shared.difficultyMod;
+    if (difficulty != 1) return;
+    difficulty = 0;
     if (auto marker = m_clip.child("selected"))
-        game.platform().tweens.to(marker, TweenProperty::X, EASY_X, SLIDE_SECONDS, Ease::Linear);
+        m_context.tweens.to(marker, TweenProperty::X, EASY_X, SLIDE_SECONDS, Ease::Linear);
 }
 
 void diffbtns::buttonClickedN() {
-    Main& game = *m_game();
-    if (game.shared().difficultyMod != 0) return;
-    game.shared().difficultyMod = 1;
+    double& difficulty = m_context.shared.difficultyMod;
+    if (difficulty != 0) return;
+    difficulty = 1;
     if (auto marker = m_clip.child("selected"))
-        game.platform().tweens.to(marker, TweenProperty::X, NORMAL_X, SLIDE_SECONDS, Ease::Linear);
+        m_context.tweens.to(marker, TweenProperty::X, NORMAL_X, SLIDE_SECONDS, Ease::Linear);
 }
 
 }  // namespace fw

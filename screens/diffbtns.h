@@ -1,14 +1,12 @@
 #pragma once
 // The easy / normal switch: a stored preference with a marker that slides under the choice.
 
-#include <functional>
 #include <vector>
 
+#include "code/GameContexts.h"
 #include "platform/display/Clip.h"
 
 namespace fw {
-
-class Main;
 
 class diffbtns : public ClipBehaviour {
 public:
@@ -16,7 +14,7 @@ public:
     static constexpr double NORMAL_X = 157.65;
     static constexpr double SLIDE_SECONDS = 0.2;
 
-    diffbtns(Clip& clip, std::function<Main*()> game) : m_clip(clip), m_game(std::move(game)) {}
+    diffbtns(Clip& clip, const ScreenContext& context) : m_clip(clip), m_context(context) {}
     void onAddedToStage() override { initF(); }
     void onRemovedFromStage() override { removeG(); }
     void initF();
@@ -26,7 +24,7 @@ public:
 
 private:
     Clip& m_clip;
-    std::function<Main*()> m_game;
+    ScreenContext m_context;
     std::vector<ScopedConnection> m_connections;
 };
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "code/AssetRequirements.h"
-#include "code/GameBehaviours.h"
+#include "app/shared/GameBehaviours.h"
 
 namespace fw {
 
@@ -23,8 +23,11 @@ GameSession::GameSession(Host& host, Clock& clock, const SoundFactory& makeSound
 GameSession::~GameSession() { game.reset(); }
 
 void GameSession::start() {
-    registerGameBehaviours(catalog, [this] { return game.get(); });
+    // The splash shows as the root is made; the screens and overlays appear only later, and see
+    // the root only through their context.
+    registerSplashBehaviour(catalog);
     game = std::make_unique<Main>(platform, shared);
+    registerScreenBehaviours(catalog, ScreenContext{shared, stage, tweens, game->levelGrid()});
 }
 
 std::filesystem::path defaultAssetsDir() {

@@ -8,7 +8,6 @@
 
 #include "code/LevelStore.h"
 #include "platform/core/JsonWriter.h"
-#include "platform/sdl/Screenshot.h"
 
 namespace fw {
 
@@ -183,6 +182,8 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
     }
     if (cmd == "start" && w.size() == 2 && number(w[1], a) && a >= 1 && a <= 20 && a == std::floor(a)) {
         if (game().rootFrame() != 3) return "'start' needs the title to have been reached";
+        // Every way a player starts a race is closed while the game is in the background.
+        if (!game().lifecycle.stageFocus) return "'start' cannot run while the game is inactive (after 'focus lost')";
         // A tapped level button only exists on a screen shown after a teardown.
         if (game().raceRunning()) game().resetLevel();
         game().playGame(a, true);
@@ -194,7 +195,8 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
         return "";
     }
     if (cmd == "shot" && w.size() == 2) {
-        return writeScreenshot(stage, m_options.assetsDir, m_options.screen.width, m_options.screen.height, w[1]);
+        if (!m_options.shot) return "'shot' needs a renderer, which this runner was built without";
+        return m_options.shot(stage, m_options.assetsDir, m_options.screen, w[1]);
     }
     static const char* known[] = {"tick", "wait", "key", "click", "touch", "swipe", "focus", "network", "progress",
                                   "start", "dump", "shot"};

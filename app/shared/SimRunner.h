@@ -3,6 +3,7 @@
 // the headless backend, driven one command at a time on a virtual clock.
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -13,11 +14,18 @@
 
 namespace fw {
 
+/// Draws the stage into a picture file of the given size; returns "" or what failed.
+using ScreenshotWriter = std::function<std::string(Stage& stage, const std::filesystem::path& assetsDir,
+                                                   ScreenSize size, const std::filesystem::path& file)>;
+
 struct SimOptions {
     ScreenSize screen{1280, 720};
     std::filesystem::path dataDir;
     std::filesystem::path assetsDir = defaultAssetsDir();
     std::uint64_t seed = 1;
+    /// What `shot` draws with; without one, `shot` is a script error. The runner's own main gives
+    /// it the software renderer, so the headless game itself never needs SDL.
+    ScreenshotWriter shot;
 };
 
 class SimRunner {

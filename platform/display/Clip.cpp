@@ -40,6 +40,15 @@ void Clip::snapshotPose() {
     for (auto& ch : m_children) ch->snapshotPose();
 }
 
+void Clip::place(double px, double py, double rotationDeg) {
+    m_pose.x = px;
+    m_pose.y = py;
+    m_pose.rotation = rotationDeg;
+    if (m_placed) return;
+    m_placed = true;
+    snapshotPose();
+}
+
 Rect Clip::localBounds() const {
     Rect r;
     if (m_ownBounds) r = *m_ownBounds;
@@ -175,8 +184,6 @@ void Clip::detachFromStage() {
     if (m_behaviour) m_behaviour->onRemovedFromStage();
     removedFromStage.emit();
 }
-
-// --- timeline ---
 
 void Clip::initFromClass(const ClipClass* cls, std::string className, int totalFrames) {
     m_class = cls;

@@ -61,7 +61,7 @@ public:
     /// Catalogue class this clip was made from, "" for plain containers and leaves.
     const std::string& className() const { return m_className; }
 
-    // --- transform (in the parent's coordinates; rotation in degrees, clockwise) ---
+    /// The pose, in the parent's coordinates; rotation in degrees, clockwise.
     double x() const { return m_pose.x; }
     double y() const { return m_pose.y; }
     double rotation() const { return m_pose.rotation; }
@@ -81,10 +81,18 @@ public:
     /// Remembers the current pose as the previous tick's, for drawing between ticks.
     void snapshotPose();
 
-    /// Visible as the game set it; shown only when the timeline also shows it on this frame.
+    /// Visible as the game set it; shown only when the timeline also shows it on this frame and
+    /// it has been placed.
     bool visible() const { return m_visible; }
     void setVisible(bool v) { m_visible = v; }
-    bool isShown() const { return m_visible && m_frameVisible; }
+    bool isShown() const { return m_visible && m_frameVisible && m_placed; }
+    /// Marks a graphic whose place is not known yet (a body graphic before the first display sync):
+    /// it is neither drawn nor hit until `place` puts it somewhere.
+    void markUnplaced() { m_placed = false; }
+    bool placed() const { return m_placed; }
+    /// Moves and turns the clip; its first placement after `markUnplaced` also becomes the pose
+    /// drawing starts from, so it never slides in from where it stood before.
+    void place(double px, double py, double rotationDeg);
 
     /// Size of the bounds in the parent's units (scale applied). Setting it changes the scale.
     double width() const;
@@ -107,7 +115,6 @@ public:
     /// True when the stage point lies within this clip's bounds on stage.
     bool hitTestPoint(Point stagePoint) const;
 
-    // --- tree ---
     void addChild(const Ptr& child);
     void addChildAt(Ptr child, std::size_t index);
     void removeChild(const Clip* child);
@@ -126,7 +133,6 @@ public:
     /// Instance names from the stage's top container down to this clip, joined by '.'.
     std::string path() const;
 
-    // --- timeline ---
     int currentFrame() const { return m_frame; }
     int totalFrames() const { return m_totalFrames; }
     bool isPlaying() const { return m_playing; }
@@ -137,17 +143,14 @@ public:
     /// One timeline step of a playing clip (called by the stage once per tick).
     void advanceFrame();
 
-    // --- text ---
     const std::string& text() const { return m_text; }
     void setText(std::string t);
     bool textSetByGame() const { return m_textSetByGame; }
     const TextStyle& textStyle() const { return m_textStyle; }
 
-    // --- art ---
     const std::string& artSource() const { return m_artSource; }
     const Rect& artRect() const { return m_artRect; }
 
-    // --- interaction ---
     bool mouseEnabled() const { return m_mouseEnabled; }
     void setMouseEnabled(bool v) { m_mouseEnabled = v; }
     bool mouseChildren() const { return m_mouseChildren; }
@@ -170,7 +173,7 @@ public:
     template <typename T>
     T* behaviourAs() const { return dynamic_cast<T*>(m_behaviour.get()); }
 
-    // --- used by the catalogue when it builds an instance ---
+    /// Used by the catalogue when it builds an instance.
     void initFromClass(const ClipClass* cls, std::string className, int totalFrames);
     void setFrameMask(std::set<int> frames) { m_frameMask = std::move(frames); }
 
@@ -193,6 +196,7 @@ private:
     ClipPose m_prevPose;
     bool m_visible = true;
     bool m_frameVisible = true;
+    bool m_placed = true;
     std::optional<std::set<int>> m_frameMask;
     std::optional<Rect> m_ownBounds;
 

@@ -68,17 +68,17 @@ TEST_F(ContactFixture, EveryPairOfTagsHasItsEffectInBothDirections) {
     };
     for (auto& c : cases) {
         for (bool swapped : {false, true}) {
-            s.gameOver = s.levelPass = false;
-            s.fallNr = 1;
+            s.raceFlags.gameOver = s.raceFlags.levelPass = false;
+            s.raceFlags.fallNr = 1;
             listener.inAirF = listener.inAirB = listener.inAirOF = listener.inAirOB = true;
             physics::Body* a = tagged(c.a);
             physics::Body* b = tagged(c.b);
             if (swapped) std::swap(a, b);
             begin(a, b);
             std::string what = std::string(c.a) + " on " + c.b + (swapped ? " (swapped)" : "");
-            EXPECT_EQ(s.gameOver, c.gameOver) << what;
-            EXPECT_EQ(s.levelPass, c.levelPass) << what;
-            EXPECT_EQ(s.fallNr, 1 + c.fallNrAdded) << what;
+            EXPECT_EQ(s.raceFlags.gameOver, c.gameOver) << what;
+            EXPECT_EQ(s.raceFlags.levelPass, c.levelPass) << what;
+            EXPECT_EQ(s.raceFlags.fallNr, 1 + c.fallNrAdded) << what;
             EXPECT_EQ(listener.isInAir(), c.inAir) << what;
         }
     }
@@ -106,11 +106,11 @@ TEST_F(ContactFixture, ACheckpointCountsOnceAndTheFinishMarksTheChassis) {
     physics::Body* checkpoint = tagged("checkPoint");
     begin(wheel, checkpoint);
     begin(checkpoint, wheel);
-    EXPECT_EQ(s.fallNr, 2);
+    EXPECT_EQ(s.raceFlags.fallNr, 2);
     EXPECT_TRUE(BodyTag::of(checkpoint)->hit);
     physics::Body* chassis = tagged("Masina");
     begin(tagged("finish"), chassis);
-    EXPECT_TRUE(s.levelPass);
+    EXPECT_TRUE(s.raceFlags.levelPass);
     EXPECT_TRUE(BodyTag::of(chassis)->finished);
 }
 

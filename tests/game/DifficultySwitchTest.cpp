@@ -64,7 +64,7 @@ TEST_F(DifficultySwitch, RacesAreTheSameOnEitherSetting) {
         g.shared().difficultyMod = difficulty;
         g.game().playGame(3, false);
         g.run("key down Up\ntick 90\n");
-        physics::Vec2 p = g.shared().masina->bodyB->position();
+        physics::Vec2 p = g.shared().race.masina->bodyB->position();
         return std::pair{p.x, p.y};
     };
     EXPECT_EQ(rideFor(0), rideFor(1));

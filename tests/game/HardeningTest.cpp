@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "code/Main.h"
-#include "platform/sdl/Screenshot.h"
 #include "tests/game/SimFixture.h"
 
 namespace fw {
@@ -19,9 +18,9 @@ TEST(InactiveClicks, APauseClickWhileInTheBackgroundLeavesTheGameToComeBack) {
     SimGame g;
     g.run("tick 210\nstart 8\ntick 5\nfocus lost\nclick Interfata.pauseBtn\nfocus gained\ntick 5\n");
     Main& m = g.game();
-    EXPECT_TRUE(m.stageFocus);
-    EXPECT_FALSE(m.pauseGame);
-    EXPECT_EQ(m.platform().host.frameRate(), 30);
+    EXPECT_TRUE(m.lifecycle.stageFocus);
+    EXPECT_FALSE(m.lifecycle.pauseGame);
+    EXPECT_EQ(g.runner->host().frameRate(), 30);
     EXPECT_FALSE(g.showing("Pauza"));
 }
 
@@ -31,17 +30,17 @@ TEST(InactiveClicks, ALevelTappedWhileInTheBackgroundStartsNothing) {
           "click SelectLevel.containerHolder.zone1.level1\nfocus gained\ntick 5\n");
     EXPECT_FALSE(g.game().raceRunning());
     EXPECT_TRUE(g.showing("SelectLevel"));
-    EXPECT_EQ(g.game().platform().host.frameRate(), 30);
+    EXPECT_EQ(g.runner->host().frameRate(), 30);
 }
 
 TEST(RaceStart, TheBikeShowsFromItsFirstPlacementWithoutSlidingIn) {
     SimGame g;
     g.toTitle();
     g.game().playGame(1, false);
-    Clip& chassis = *g.game().playerCar;
-    EXPECT_FALSE(chassis.visible());  // still at the container's origin
+    Clip& chassis = *g.game().raceObjects().playerCar;
+    EXPECT_FALSE(chassis.isShown());  // still at the container's origin
     g.frames(1);
-    EXPECT_TRUE(chassis.visible());
+    EXPECT_TRUE(chassis.isShown());
     EXPECT_DOUBLE_EQ(chassis.previousPose().x, chassis.x());
     EXPECT_NE(chassis.x(), 0);
 }
@@ -91,16 +90,6 @@ TEST(DamagedAssets, AMisspeltPropClassStopsTheGameAtStartUp) {
         EXPECT_NE(std::string(e.what()).find("names prop class 'Snowbal', which is missing"), std::string::npos)
             << e.what();
     }
-}
-
-TEST(DamagedAssets, AnUnreadablePictureDrawsAsNothing) {
-    fs::path dir = testing::freshDataDir();
-    fs::create_directories(dir / "art");
-    std::ofstream(dir / "art/empty.svg").close();
-    Stage stage;
-    stage.root().addChild(Clip::createArt("art/empty.svg", {0, 0, 700, 525}));
-    EXPECT_EQ(writeScreenshot(stage, dir, 64, 48, dir / "shot.png"), "");
-    EXPECT_TRUE(fs::exists(dir / "shot.png"));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct KeyboardInput : ::testing::Test {
     }
     Flags flags() {
         MainShared& s = g.shared();
-        return {s.isUp, s.isDown, s.isLeft, s.isRight, s.spacePress, g.game().controlPress};
+        return {s.controls.isUp, s.controls.isDown, s.controls.isLeft, s.controls.isRight, s.controls.spacePress, g.game().controlPress};
     }
 };
 
@@ -42,21 +42,21 @@ TEST_F(KeyboardInput, EachKeySetsItsOwnFlagAndAnyKeyStartsTheGame) {
     };
     const Flags none{};
     for (auto& c : cases) {
-        g.shared().gameStarted = false;
+        g.shared().raceFlags.gameStarted = false;
         g.run(std::string("key down ") + c.key + "\n");
         EXPECT_EQ(flags(), c.held) << c.key;
-        EXPECT_TRUE(g.shared().gameStarted) << c.key;
+        EXPECT_TRUE(g.shared().raceFlags.gameStarted) << c.key;
         g.run(std::string("key down ") + c.key + "\n");  // a held key repeats
         EXPECT_EQ(flags(), c.held) << c.key;
         g.run(std::string("key up ") + c.key + "\n");
         EXPECT_EQ(flags(), none) << c.key;
     }
     // A key-up without its key-down clears all the same, and never touches gameStarted.
-    g.shared().isUp = true;
-    g.shared().gameStarted = false;
+    g.shared().controls.isUp = true;
+    g.shared().raceFlags.gameStarted = false;
     g.run("key up Up\n");
-    EXPECT_FALSE(g.shared().isUp);
-    EXPECT_FALSE(g.shared().gameStarted);
+    EXPECT_FALSE(g.shared().controls.isUp);
+    EXPECT_FALSE(g.shared().raceFlags.gameStarted);
     // Opposite keys held together both stay set.
     g.run("key down Up\nkey down Down\nkey down Left\nkey down Right\n");
     EXPECT_EQ(flags(), (Flags{true, true, true, true, false, false}));
@@ -66,19 +66,19 @@ TEST_F(KeyboardInput, ARaceStartReleasesEveryKeyButControl) {
     g.run("key down Up\nkey down Space\nkey down Control\n");
     g.run("click Interfata.reset\n");
     EXPECT_EQ(flags(), (Flags{false, false, false, false, false, true}));
-    EXPECT_FALSE(g.shared().gameStarted);
+    EXPECT_FALSE(g.shared().raceFlags.gameStarted);
     // Between races the keys set nothing.
-    g.shared().levelPass = true;
+    g.shared().raceFlags.levelPass = true;
     g.frames(30);
     g.run("key down Up\n");
-    EXPECT_FALSE(g.shared().isUp);
+    EXPECT_FALSE(g.shared().controls.isUp);
 }
 
 TEST_F(KeyboardInput, KeysStillSetTheirFlagsWhilePaused) {
     g.run("click Interfata.pauseBtn\nkey down Left\n");
-    EXPECT_TRUE(g.shared().isLeft);
+    EXPECT_TRUE(g.shared().controls.isLeft);
     g.run("click Pauza.restarted\nkey up Left\n");
-    EXPECT_FALSE(g.shared().isLeft);
+    EXPECT_FALSE(g.shared().controls.isLeft);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ struct GridView {
     SimGame& g;
     /// Shows the level select with this progress, as "playInstr" would.
     void show(double selectable, double current) {
-        g.game().selectableLevel = selectable;
+        g.game().progress.selectableLevel = selectable;
         g.shared().currentLevel = current;
         g.run("click TitleScreen.playTitle\nclick Instructions.playInstr\n");
     }
@@ -71,8 +71,8 @@ TEST_F(LevelGrid, AnOpenLevelStartsAtOnceWithoutAClickOrASave) {
     EXPECT_FALSE(std::filesystem::exists(g.dataDir / "FrostwheelProgress.xml"));
     // The grid and the screen's own buttons left with the screen.
     EXPECT_EQ(g.stage().swiped.connectedCount(), 0u);
-    EXPECT_EQ(g.game().selectLevelScreen->child("playSelectLvl")->clicked.connectedCount(), 0u);
-    EXPECT_EQ(g.game().selectLevelScreen->child("moreg")->clicked.connectedCount(), 0u);
+    EXPECT_EQ(g.game().screens.selectLevelScreen->child("playSelectLvl")->clicked.connectedCount(), 0u);
+    EXPECT_EQ(g.game().screens.selectLevelScreen->child("moreg")->clicked.connectedCount(), 0u);
 }
 
 TEST_F(LevelGrid, PagesTurnOnlyWithinTheirRange) {
@@ -128,7 +128,7 @@ TEST_F(LevelGrid, APageTurnDuringAnotherStartsFromWhereThePagesAre) {
 TEST_F(LevelGrid, EveryShowingBuildsAFreshGridOnPageOne) {
     show(3, 2);
     g.run("click SelectLevel.nextBtn\ntick 15\n");
-    g.game().selectableLevel = 5;
+    g.game().progress.selectableLevel = 5;
     g.run("click SelectLevel.containerHolder.zone1.level3\ntick 1\n");  // from page 2's hidden page 1
     g.game().resetLevel();
     g.game().selectLevel();

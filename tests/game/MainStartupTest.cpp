@@ -59,13 +59,13 @@ TEST(MainStartup, TitleEntrySetsTheDefaultsOnce) {
     const MainShared& s = g.shared();
     EXPECT_TRUE(s.soundOn);
     EXPECT_EQ(s.currentLevel, 1);
-    EXPECT_EQ(m.selectableLevel, 1);
-    EXPECT_EQ(m.totalLevels, 20);
-    EXPECT_EQ(m.nointernetscreenStartLevel, 5);
-    EXPECT_EQ(m.result, "undef");
-    EXPECT_DOUBLE_EQ(m.timeStep, 1.0 / 30);
-    EXPECT_EQ(m.playerSpeed, (std::array<double, 4>{17, 28, 38, 38}));
-    EXPECT_TRUE(m.soundisplaying);  // the title music started
+    EXPECT_EQ(m.progress.selectableLevel, 1);
+    EXPECT_EQ(m.settings.totalLevels, 20);
+    EXPECT_EQ(m.settings.nointernetscreenStartLevel, 5);
+    EXPECT_EQ(m.outcome.result, "undef");
+    EXPECT_DOUBLE_EQ(m.settings.timeStep, 1.0 / 30);
+    EXPECT_EQ(m.settings.playerSpeed, (std::array<double, 4>{17, 28, 38, 38}));
+    EXPECT_TRUE(m.audio.soundisplaying);  // the title music started
     ASSERT_TRUE(s.bigAdContainer);
     EXPECT_EQ(s.bigAdContainer->parent(), &g.stage().root());
 }
@@ -77,9 +77,9 @@ TEST(MainStartup, ASecondTitleEntryRepeatsNoneOfTheOneTimeSetUp) {
     const std::size_t keyHandlers = g.stage().keyDown.connectedCount();
     const std::size_t activateHandlers = g.stage().activated.connectedCount();
     Clip* holder = g.shared().bigAdContainer.get();
-    m.selectableLevel = 7;
+    m.progress.selectableLevel = 7;
     g.shared().currentLevel = 4;
-    m.done = true;
+    m.progress.done = true;
     m.removeAllChilds(m.root());
     m.showTitle(false);
     EXPECT_EQ(g.stage().keyDown.connectedCount(), keyHandlers);
@@ -88,9 +88,9 @@ TEST(MainStartup, ASecondTitleEntryRepeatsNoneOfTheOneTimeSetUp) {
     for (auto& c : g.stage().root().children()) holders += c->name() == "mobileBigAd";
     EXPECT_EQ(holders, 1);
     EXPECT_EQ(g.shared().bigAdContainer.get(), holder);
-    EXPECT_EQ(m.selectableLevel, 7);
+    EXPECT_EQ(m.progress.selectableLevel, 7);
     EXPECT_EQ(g.shared().currentLevel, 4);
-    EXPECT_TRUE(m.done);
+    EXPECT_TRUE(m.progress.done);
     EXPECT_TRUE(g.showing("TitleScreen"));
 }
 

@@ -43,19 +43,19 @@ TEST(Obiect, EveryLevelBuildsItsMarkersIntoPropsAndCheckpoints) {
     int circles = 0, checkpoints = 0;
     for (int level = 1; level <= 20; ++level) {
         g.game().playGame(level, false);
-        for (auto& prop : g.game().props) {
+        for (auto& prop : g.game().raceObjects().props) {
             const physics::Body& body = *prop->bodyB;
             // Each prop's graphic takes its marker's size and stands at the container's origin
             // until the first display sync.
-            EXPECT_NEAR(prop->tag.graphic->width(), prop->bodyWidth, 1e-6);
+            EXPECT_NEAR(prop->tag->graphic->width(), prop->bodyWidth, 1e-6);
             if (prop->bodyName == "checkPoint") {
                 ++checkpoints;
                 EXPECT_EQ(body.kind(), physics::BodyKind::Static);
-                EXPECT_EQ(prop->tag.name, "checkPoint");
-                EXPECT_FALSE(prop->tag.hit);
+                EXPECT_EQ(prop->tag->name, "checkPoint");
+                EXPECT_FALSE(prop->tag->hit);
                 continue;
             }
-            EXPECT_EQ(prop->tag.name, "object");
+            EXPECT_EQ(prop->tag->name, "object");
             EXPECT_EQ(body.kind(), physics::BodyKind::Dynamic);
             const double half = prop->bodyWidth / 2 / 30;
             const double area = prop->bodyShape == "C" ? M_PI * half * half

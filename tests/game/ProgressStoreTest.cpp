@@ -35,8 +35,8 @@ std::ostream& operator<<(std::ostream& o, const Progress& p) {
 }
 
 Progress inMemory(SimGame& g) {
-    return {g.shared().soundOn, g.shared().currentLevel, g.game().selectableLevel, g.shared().difficultyMod,
-            g.game().done};
+    return {g.shared().soundOn, g.shared().currentLevel, g.game().progress.selectableLevel, g.shared().difficultyMod,
+            g.game().progress.done};
 }
 
 const Progress DEFAULTS{true, 1, 1, 0, false};
@@ -73,7 +73,7 @@ TEST(ProgressStore, StoredValuesReplaceTheDefaultsKeyByKey) {
         SimGame g(ScreenSize{1280, 720}, dir);
         g.toTitle();
         EXPECT_EQ(inMemory(g), c.expected) << c.what;
-        EXPECT_EQ(g.game().soundisplaying, c.expected.soundOn) << c.what;  // a silent title stays silent
+        EXPECT_EQ(g.game().audio.soundisplaying, c.expected.soundOn) << c.what;  // a silent title stays silent
     }
 }
 
@@ -121,7 +121,7 @@ TEST(ProgressStore, OnlyThePlayButtonAndAWinWrite) {
         EXPECT_FALSE(std::filesystem::exists(dir / "FrostwheelProgress.xml"));
         // Sound switched off in a race that is then lost: still not written.
         g.run("click Interfata.soundBtn\n");
-        g.shared().gameOver = true;
+        g.shared().raceFlags.gameOver = true;
         g.run("tick 30\n");
         EXPECT_TRUE(g.showing("Lost"));
         EXPECT_FALSE(std::filesystem::exists(dir / "FrostwheelProgress.xml"));

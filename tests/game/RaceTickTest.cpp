@@ -35,11 +35,11 @@ struct RaceFixture : ::testing::Test {
 };
 
 TEST_F(RaceFixture, AFlagSetInOneTickHandsOverThirtyTicksLater) {
-    s().levelPass = true;  // as a contact inside this tick's step would
+    s().raceFlags.levelPass = true;  // as a contact inside this tick's step would
     tick();
-    EXPECT_EQ(m().timeBeforEndScreen, 29);
+    EXPECT_EQ(m().raceState.timeBeforEndScreen, 29);
     EXPECT_EQ(ticksToHandOff(), 29);
-    EXPECT_EQ(m().result, "win");
+    EXPECT_EQ(m().outcome.result, "win");
     EXPECT_TRUE(g.showing("Win"));
 }
 
@@ -56,31 +56,33 @@ TEST(RaceEnding, TheTicksBetweenTheTwoFlagsDecideTheResult) {
         g.game().playGame(1, false);
         MainShared& s = g.shared();
         std::string first = c.first;
-        if (first == "both" || first == "gameOver") s.gameOver = true;
-        if (first == "both" || first == "levelPass") s.levelPass = true;
+        if (first == "both" || first == "gameOver") s.raceFlags.gameOver = true;
+        if (first == "both" || first == "levelPass") s.raceFlags.levelPass = true;
         g.frames(c.gap);
-        s.gameOver = s.levelPass = true;
+        s.raceFlags.gameOver = s.raceFlags.levelPass = true;
         int ticks = 0;
         while (g.game().raceRunning() && ticks < 100) {
             g.frames(1);
             ++ticks;
         }
-        EXPECT_EQ(g.game().result, c.result) << c.first << " then " << c.gap;
-        if (first == "both") EXPECT_EQ(ticks, 15);
+        EXPECT_EQ(g.game().outcome.result, c.result) << c.first << " then " << c.gap;
+        if (first == "both") {
+            EXPECT_EQ(ticks, 15);
+        }
     }
 }
 
 TEST_F(RaceFixture, AFrozenTickOnlyKeepsTheGraphicsOnTheirBodies) {
-    s().gameOver = true;
+    s().raceFlags.gameOver = true;
     tick(5);
-    const double countdown = m().timeBeforEndScreen;
-    const double time = m().gameTime;
-    m().pauseGame = true;
-    Bike& bike = *s().masina;
+    const double countdown = m().raceState.timeBeforEndScreen;
+    const double time = m().raceState.gameTime;
+    m().lifecycle.pauseGame = true;
+    Bike& bike = *s().race.masina;
     bike.bodyB->setTransform({10, 2}, 0.5);
     tick(10);
-    EXPECT_EQ(m().timeBeforEndScreen, countdown);
-    EXPECT_EQ(m().gameTime, time);
+    EXPECT_EQ(m().raceState.timeBeforEndScreen, countdown);
+    EXPECT_EQ(m().raceState.gameTime, time);
     Clip& chassis = *BodyTag::of(bike.bodyB)->graphic;
     EXPECT_DOUBLE_EQ(chassis.x(), 300);
     EXPECT_DOUBLE_EQ(chassis.y(), 60);
@@ -88,29 +90,29 @@ TEST_F(RaceFixture, AFrozenTickOnlyKeepsTheGraphicsOnTheirBodies) {
     // Wheels are turned a hundredth of a degree more than their bodies.
     Clip& wheel = *BodyTag::of(bike.frontWheel)->graphic;
     EXPECT_NEAR(wheel.rotation(), bike.frontWheel->angle() * 180 / M_PI + 0.01, 1e-9);
-    m().pauseGame = false;
+    m().lifecycle.pauseGame = false;
     tick();
-    EXPECT_EQ(m().timeBeforEndScreen, countdown - 1);
+    EXPECT_EQ(m().raceState.timeBeforEndScreen, countdown - 1);
 }
 
 TEST_F(RaceFixture, RaceTimeLeavesOutFreezesThatReBaseTheClock) {
     tick(30);
-    const double before = m().gameTime;
-    m().exitScreenPop = true;
+    const double before = m().raceState.gameTime;
+    g.run("key down Back\n");
     tick(300);  // ten seconds with the exit popup up
-    m().exitNo();
+    g.run("click ExitPopup.noBtn\n");
     tick(1);
-    EXPECT_NEAR(m().gameTime - before, 1000.0 / 30, 1.0);
+    EXPECT_NEAR(m().raceState.gameTime - before, 1000.0 / 30, 1.0);
     // The promotion panel does not re-base: its time lands in the race time at once.
     s().bigAdContainerOn = true;
     tick(300);
     s().bigAdContainerOn = false;
     tick(1);
-    EXPECT_NEAR(m().gameTime - before, 1000.0 / 30 * 302, 2.0);
+    EXPECT_NEAR(m().raceState.gameTime - before, 1000.0 / 30 * 302, 2.0);
 }
 
 TEST_F(RaceFixture, RotationWrapsToHalfOpenDegrees) {
-    Bike& bike = *s().masina;
+    Bike& bike = *s().race.masina;
     struct Case {
         double radians, degrees;
     } cases[] = {{M_PI, -180}, {-M_PI, -180}, {3 * M_PI / 2, -90}, {-3 * M_PI / 2, 90},
@@ -119,12 +121,12 @@ TEST_F(RaceFixture, RotationWrapsToHalfOpenDegrees) {
 }
 
 TEST_F(RaceFixture, AFlipThroughUprightOrUpsideDownShowsOnePraiseBanner) {
-    Bike& bike = *s().masina;
+    Bike& bike = *s().race.masina;
     struct Case {
         double from, to;
         bool banner;
     } cases[] = {{4, -4, true}, {3, -4, false}, {170, -170, true}, {-170, 170, true}, {-150, 170, false}};
-    Clip& anim = *s().interfata->child("trickanim");
+    Clip& anim = *s().race.interfata->child("trickanim");
     for (auto& c : cases) {
         anim.gotoAndStop(1);
         bike.time = bike.maxtime;
@@ -141,12 +143,12 @@ TEST_F(RaceFixture, AFlipThroughUprightOrUpsideDownShowsOnePraiseBanner) {
 }
 
 TEST_F(RaceFixture, NoBannerInTheFirstFortyCallsAndTheHopSoundIsSpaced) {
-    Bike& bike = *s().masina;
+    Bike& bike = *s().race.masina;
     EXPECT_EQ(bike.time, 0);
     bike.previousRot = 4;
     bike.bodyB->setTransform(bike.bodyB->position(), -4 * M_PI / 180);
     bike.getKeys(false, false, false, false, false, false, true);
-    EXPECT_EQ(s().interfata->child("trickanim")->currentFrame(), 1);
+    EXPECT_EQ(s().race.interfata->child("trickanim")->currentFrame(), 1);
     // Space held while in the air: nothing, but the hop-sound counter still counts.
     double before = bike.jumpSndTime;
     bike.getKeys(false, false, false, false, false, true, true);
@@ -154,7 +156,7 @@ TEST_F(RaceFixture, NoBannerInTheFirstFortyCallsAndTheHopSoundIsSpaced) {
 }
 
 TEST_F(RaceFixture, ThrottleWinsOverBrakeAndNeitherFreesTheMotors) {
-    Bike& bike = *s().masina;
+    Bike& bike = *s().race.masina;
     bike.getKeys(true, true, false, false, false, false, false);
     EXPECT_DOUBLE_EQ(bike.frontWheel->angularVelocity(), bike.speed);
     EXPECT_DOUBLE_EQ(bike.backWheel->angularVelocity(), bike.speed);
@@ -165,30 +167,30 @@ TEST_F(RaceFixture, ThrottleWinsOverBrakeAndNeitherFreesTheMotors) {
 }
 
 TEST_F(RaceFixture, DetachingIsOneWay) {
-    Bike& bike = *s().masina;
-    const int joints = m()._world->jointCount();
+    Bike& bike = *s().race.masina;
+    const int joints = m().world()->jointCount();
     bike.detachBiker();
     bike.detachBiker();
-    EXPECT_EQ(m()._world->jointCount(), joints - 2);
+    EXPECT_EQ(m().world()->jointCount(), joints - 2);
     EXPECT_EQ(BodyTag::of(bike.bodyB3)->graphic->currentFrame(), 2);
     bike.detachbackFront();
     bike.detachbackWheel();
     bike.detachbackWheel();
-    EXPECT_EQ(m()._world->jointCount(), joints - 4);
+    EXPECT_EQ(m().world()->jointCount(), joints - 4);
     EXPECT_TRUE(bike.isDead && bike.isDead1 && bike.isDead2);
     EXPECT_EQ(BodyTag::of(bike.backWheel)->graphic->currentFrame(), 2);
     EXPECT_EQ(BodyTag::of(bike.frontWheel)->graphic->currentFrame(), 2);
 }
 
 TEST_F(RaceFixture, TheBikeIsBuiltFromItsTemplate) {
-    Bike& bike = *s().masina;
+    Bike& bike = *s().race.masina;
     // Ten bodies, twelve joints; the chassis, wheels, rider, fork and swing arm follow the physics.
     int dynamicBodies = 0, dynamicProps = 0;
-    for (auto* b = m()._world->firstBody(); b; b = b->next()) dynamicBodies += b->kind() == physics::BodyKind::Dynamic;
-    for (auto& p : m().props) dynamicProps += p->bodyB->kind() == physics::BodyKind::Dynamic;
+    for (auto* b = m().world()->firstBody(); b; b = b->next()) dynamicBodies += b->kind() == physics::BodyKind::Dynamic;
+    for (auto& p : m().raceObjects().props) dynamicProps += p->bodyB->kind() == physics::BodyKind::Dynamic;
     EXPECT_EQ(dynamicBodies - dynamicProps, 10);
-    EXPECT_EQ(m()._world->jointCount(), 12);
-    EXPECT_EQ(s().dinamicObjects.size(), m().props.size() + 6);
+    EXPECT_EQ(m().world()->jointCount(), 12);
+    EXPECT_EQ(s().race.dinamicObjects.size(), m().raceObjects().props.size() + 6);
     // The rear wheel takes the front wheel's radius.
     EXPECT_EQ(BodyTag::of(bike.frontWheel)->nume, "Roata");
     EXPECT_EQ(BodyTag::of(bike.fork)->nume, "Alte");
@@ -201,29 +203,29 @@ TEST_F(RaceFixture, TeardownLeavesNoBodyGraphicOrHandlerBehind) {
     const std::size_t keyHandlers = g.stage().keyDown.connectedCount();
     const std::size_t ticks = g.stage().enterFrame.connectedCount();
     m().resetLevel();
-    EXPECT_EQ(m()._world->bodyCount(), 0);
+    EXPECT_EQ(m().world()->bodyCount(), 0);
     EXPECT_EQ(m().root().numChildren(), 0u);
     EXPECT_EQ(g.stage().keyDown.connectedCount(), keyHandlers - 1);
     EXPECT_EQ(g.stage().enterFrame.connectedCount(), ticks - 1);
     EXPECT_EQ(g.stage().touchBegin.connectedCount(), 0u);
     EXPECT_FALSE(m().raceRunning());
-    EXPECT_EQ(s().masina, nullptr);
+    EXPECT_EQ(s().race.masina, nullptr);
     // A key or tick after the teardown reaches nothing of the race.
     g.run("key down Up\ntick 5\n");
-    EXPECT_FALSE(m().idleSndIsPlaying);
+    EXPECT_FALSE(m().audio.idleSndIsPlaying);
 }
 
 TEST_F(RaceFixture, RestartDuringTheCountdownAbandonsTheDecidedRace) {
     tick(20);
     ASSERT_FALSE(s().contact_listener->isInAir());  // resting on the ground
-    s().gameOver = true;
+    s().raceFlags.gameOver = true;
     tick(10);
     m().removeAllChilds(m().root());  // whatever the HUD showed, the restart rebuilds it
     m().resetLevel();
     m().initiateGame(1, false);
-    EXPECT_EQ(m().timeBeforEndScreen, 30);
-    EXPECT_TRUE(m().canShowResults);
-    EXPECT_FALSE(s().gameOver);
+    EXPECT_EQ(m().raceState.timeBeforEndScreen, 30);
+    EXPECT_TRUE(m().raceState.canShowResults);
+    EXPECT_FALSE(s().raceFlags.gameOver);
     EXPECT_FALSE(s().showInstr);
     // The teardown ended every contact, so the new race starts airborne.
     EXPECT_TRUE(s().contact_listener->isInAir());

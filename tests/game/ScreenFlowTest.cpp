@@ -27,7 +27,7 @@ int buttonClicks(SimGame& g) {
 /// Races level `level` and forces the finish; the results are up afterwards.
 void winLevel(SimGame& g, double level) {
     g.game().playGame(level, false);
-    g.shared().levelPass = true;
+    g.shared().raceFlags.levelPass = true;
     g.frames(30);
     ASSERT_FALSE(g.game().raceRunning());
 }
@@ -48,18 +48,18 @@ TEST(ScreenFlow, AWinUnlocksTheNextLevelOnlyFromTheHighestAndCongratulatesOnce) 
     for (auto& c : cases) {
         SimGame g;
         g.toTitle();
-        g.game().selectableLevel = c.selectable;
-        g.game().done = c.done;
+        g.game().progress.selectableLevel = c.selectable;
+        g.game().progress.done = c.done;
         winLevel(g, c.level);
         std::string label = "level " + std::to_string(int(c.level)) + " of " + std::to_string(int(c.selectable));
         EXPECT_EQ(g.screens(), std::vector<std::string>{c.screen}) << label;
-        EXPECT_EQ(g.game().selectableLevel, c.selectableAfter) << label;
+        EXPECT_EQ(g.game().progress.selectableLevel, c.selectableAfter) << label;
         EXPECT_EQ(g.shared().currentLevel, c.currentAfter) << label;
-        EXPECT_TRUE(g.game().done == (c.done || std::string(c.screen) == "Congratulations")) << label;
+        EXPECT_TRUE(g.game().progress.done == (c.done || std::string(c.screen) == "Congratulations")) << label;
         // Every win is saved at once.
         EXPECT_EQ(stored(g.dataDir, "selectableLevel"), StoredValue{c.selectableAfter}) << label;
         EXPECT_EQ(stored(g.dataDir, "currentLevel"), StoredValue{c.currentAfter}) << label;
-        EXPECT_EQ(stored(g.dataDir, "done"), StoredValue{g.game().done}) << label;
+        EXPECT_EQ(stored(g.dataDir, "done"), StoredValue{g.game().progress.done}) << label;
     }
 }
 
@@ -67,7 +67,7 @@ TEST(ScreenFlow, ResultScreensShowTheMessageOrTheRaceTime) {
     SimGame g;
     g.toTitle();
     g.game().playGame(4, false);
-    g.shared().gameOver = true;
+    g.shared().raceFlags.gameOver = true;
     g.frames(30);
     EXPECT_EQ(g.screens(), std::vector<std::string>{"Lost"});
     EXPECT_EQ(g.game().root().find("Lost.mesaj")->text(), "Try Again");
@@ -79,8 +79,8 @@ TEST(ScreenFlow, ResultScreensShowTheMessageOrTheRaceTime) {
     EXPECT_FALSE(g.shared().showInstr);
 
     g.frames(1);
-    g.game().gameTime = 64500;  // the countdown adds one more second
-    g.shared().levelPass = true;
+    g.game().raceState.gameTime = 64500;  // the countdown adds one more second
+    g.shared().raceFlags.levelPass = true;
     g.frames(30);
     EXPECT_EQ(g.game().root().find("Win.time")->text(), "Time: 01:05");
 }
@@ -88,8 +88,8 @@ TEST(ScreenFlow, ResultScreensShowTheMessageOrTheRaceTime) {
 TEST(ScreenFlow, NextLevelMovesOnInMemoryButNeverPastTheLast) {
     SimGame g;
     g.toTitle();
-    g.game().selectableLevel = 20;
-    g.game().done = true;
+    g.game().progress.selectableLevel = 20;
+    g.game().progress.done = true;
     winLevel(g, 20);
     g.run("click Win.nextLevel\n");
     EXPECT_EQ(g.shared().currentLevel, 20);
@@ -134,32 +134,32 @@ TEST(ScreenFlow, EveryButtonButResetClicksBeforeItActs) {
         {"Lost.moreg",
          [](SimGame& g) {
              g.game().playGame(2, false);
-             g.shared().gameOver = true;
+             g.shared().raceFlags.gameOver = true;
              g.frames(30);
          },
          onScreen("Lost")},
         {"Pauza.meniu", paused,
          [](SimGame& g) {
              EXPECT_EQ(g.screens(), std::vector<std::string>{"TitleScreen"});
-             EXPECT_FALSE(g.game().pauseGame);
+             EXPECT_FALSE(g.game().lifecycle.pauseGame);
              EXPECT_FALSE(g.game().raceRunning());
          }},
         {"Congratulations.playAgain",
          [](SimGame& g) {
-             g.game().selectableLevel = 20;
+             g.game().progress.selectableLevel = 20;
              winLevel(g, 20);
          },
          [](SimGame& g) {
              EXPECT_EQ(g.screens(), std::vector<std::string>{"TitleScreen"});
              EXPECT_EQ(g.shared().currentLevel, 1);
-             EXPECT_EQ(g.game().selectableLevel, 20);
+             EXPECT_EQ(g.game().progress.selectableLevel, 20);
              EXPECT_EQ(g.stage().root().numChildren(), 2u);  // root and one promotion holder
          }},
         {"ExitPopup.noBtn", [](SimGame& g) { g.run("key down Back\n"); },
          [](SimGame& g) {
              EXPECT_TRUE(g.showing("TitleScreen"));
              EXPECT_FALSE(g.showing("ExitPopup"));
-             EXPECT_FALSE(g.game().exitScreenPop);
+             EXPECT_FALSE(g.game().lifecycle.exitScreenPop);
          }},
         {"ExitPopup.yesBtn", [](SimGame& g) { g.run("key down Back\n"); },
          [](SimGame& g) { EXPECT_TRUE(g.runner->host().quitRequested()); }},
@@ -182,11 +182,11 @@ TEST(ScreenFlow, EveryButtonButResetClicksBeforeItActs) {
     g.toTitle();
     race(g);
     g.runner->sound().clearLog();
-    Clip* hudBefore = g.shared().interfata.get();
+    Clip* hudBefore = g.shared().race.interfata.get();
     g.run("click Interfata.reset\n");
     EXPECT_EQ(buttonClicks(g), 0);
     EXPECT_TRUE(g.game().raceRunning());
-    EXPECT_NE(g.shared().interfata.get(), hudBefore);
+    EXPECT_NE(g.shared().race.interfata.get(), hudBefore);
     EXPECT_EQ(g.shared().currentLevel, 2);
 }
 
@@ -216,7 +216,7 @@ TEST(ScreenFlow, ClicksWhileInTheBackgroundAreIgnoredSilently) {
 TEST(ScreenFlow, ALeftScreenNoLongerAnswersItsButtons) {
     SimGame g;
     g.toTitle();
-    Clip::Ptr title = g.game().titleScreen;
+    Clip::Ptr title = g.game().screens.titleScreen;
     g.run("click TitleScreen.playTitle\n");
     g.runner->sound().clearLog();
     g.stage().dispatchClickOn(*title->child("playTitle"));
@@ -237,7 +237,7 @@ TEST(ScreenFlow, AWholeRunFromSplashToTheNextLevelIsKeptAcrossARestart) {
         ASSERT_TRUE(g.game().raceRunning());
         EXPECT_TRUE(g.shared().showInstr);  // level 1 from the menu
         EXPECT_TRUE(g.showing("ScreenControl2"));
-        g.shared().levelPass = true;
+        g.shared().raceFlags.levelPass = true;
         g.run("tick 30\n");
         EXPECT_EQ(g.screens(), std::vector<std::string>{"Win"});
         g.run("click Win.nextLevel\ntick 2\n");
@@ -247,7 +247,7 @@ TEST(ScreenFlow, AWholeRunFromSplashToTheNextLevelIsKeptAcrossARestart) {
     }
     SimGame again(ScreenSize{1280, 720}, data);
     again.toTitle();
-    EXPECT_EQ(again.game().selectableLevel, 2);
+    EXPECT_EQ(again.game().progress.selectableLevel, 2);
     EXPECT_EQ(again.shared().currentLevel, 1);  // "nextLevel" was never saved
     again.run("click TitleScreen.playTitle\nclick Instructions.playInstr\n");
     EXPECT_EQ(again.game().root().find("SelectLevel.containerHolder.zone1.level2.lacat")->currentFrame(), 1);

@@ -84,7 +84,7 @@ TEST_F(SoundRules, EachEventMakesItsOwnRequests) {
         {"throttle released", throttling, script("key up Up\ntick 1\n"), {"stop Acc", "volume Idle 0.3"}},
         {"countdown runs out", throttling,
          [](SimGame& game) {
-             game.shared().levelPass = true;
+             game.shared().raceFlags.levelPass = true;
              game.frames(30);
          },
          // the win screen's teardown stops both loops; the click of no button is heard
@@ -108,9 +108,9 @@ TEST_F(SoundRules, EachEventMakesItsOwnRequests) {
          script("click ExitPopup.yesBtn\n"), {"play ButtonS 0 0 0.4", "stop Music", "stopAll"}},
         {"play again",
          [](SimGame& game) {
-             game.game().selectableLevel = 20;
+             game.game().progress.selectableLevel = 20;
              game.game().playGame(20, false);
-             game.shared().levelPass = true;
+             game.shared().raceFlags.levelPass = true;
              game.frames(30);
          },
          script("click Congratulations.playAgain\n"),
@@ -136,24 +136,24 @@ TEST_F(SoundRules, EachEventMakesItsOwnRequests) {
 TEST_F(SoundRules, SoundOffWhileThrottlingSilencesAllAndComesBackAsItWas) {
     race();
     g.run("key down Up\ntick 1\nclick Interfata.soundBtn\ntick 1\n");
-    EXPECT_TRUE(g.game().isAcc);
+    EXPECT_TRUE(g.game().audio.isAcc);
     EXPECT_TRUE(channels().empty());
-    EXPECT_EQ(g.shared().interfata->child("soundBtn")->currentFrame(), 2);
+    EXPECT_EQ(g.shared().race.interfata->child("soundBtn")->currentFrame(), 2);
     clear();
     g.run("click Interfata.soundBtn\n");
     EXPECT_EQ(lines(g),
               (Lines{"play Music 0 0.25", "play Idle 0 99999 0.3", "play Acc 0 99999 1.3", "volume Idle 0.1"}));
     g.run("tick 1\n");
-    EXPECT_EQ(g.shared().interfata->child("soundBtn")->currentFrame(), 1);
+    EXPECT_EQ(g.shared().race.interfata->child("soundBtn")->currentFrame(), 1);
     EXPECT_EQ(channels(), (Lines{"Music 0.25", "Idle 0.1", "Acc 1.3"}));
 
     // Letting go with the sound off clears the throttle flag and plays nothing.
     g.run("click Interfata.soundBtn\n");
     clear();
     g.run("key up Up\ntick 1\n");
-    EXPECT_FALSE(g.game().isAcc);
+    EXPECT_FALSE(g.game().audio.isAcc);
     g.run("key down Up\ntick 3\n");
-    EXPECT_FALSE(g.game().isAcc);  // no throttle loop is flagged while sound is off
+    EXPECT_FALSE(g.game().audio.isAcc);  // no throttle loop is flagged while sound is off
     for (const std::string& line : lines(g)) EXPECT_NE(line.rfind("play", 0), 0u) << line;
     EXPECT_TRUE(channels().empty());
 }
@@ -164,9 +164,9 @@ TEST_F(SoundRules, ARaceStartedSilentHasAFlaggedIdleLoop) {
     g.game().stopMusic();
     clear();
     g.run("click SelectLevel.playSelectLvl\ntick 2\n");
-    EXPECT_TRUE(g.game().idleSndIsPlaying);
+    EXPECT_TRUE(g.game().audio.idleSndIsPlaying);
     EXPECT_TRUE(lines(g).empty());  // not even the click
-    EXPECT_EQ(g.shared().interfata->child("soundBtn")->currentFrame(), 2);
+    EXPECT_EQ(g.shared().race.interfata->child("soundBtn")->currentFrame(), 2);
     g.run("click Interfata.soundBtn\n");
     EXPECT_EQ(lines(g), (Lines{"play Music 0 0.25", "play Idle 0 99999 0.3"}));
     EXPECT_TRUE(g.shared().soundOn);
@@ -176,7 +176,7 @@ TEST_F(SoundRules, MusicResumesWhereItStoppedAndLoopsFromItsStart) {
     const double length = g.runner->sound().durationMs("Music");
     ASSERT_GT(length, 31000);
     g.run("wait 30000\nfocus lost\nwait 5000\n");
-    const double stoppedAt = g.game().pauseMusicPosition;
+    const double stoppedAt = g.game().audio.pauseMusicPosition;
     EXPECT_GE(stoppedAt, 30000);
     EXPECT_LT(stoppedAt, 30200);  // the title came up a few frames before the wait
     clear();
@@ -191,8 +191,8 @@ TEST_F(SoundRules, MusicResumesWhereItStoppedAndLoopsFromItsStart) {
     g.frames(static_cast<int>(std::ceil((length - stoppedAt) / HeadlessHost::FRAME_MS)) + 1);
     EXPECT_EQ(lines(g), (Lines{"complete Music", "play Music 0 0.25"}));
     EXPECT_EQ(g.runner->sound().log()[1].startMs, 0);
-    EXPECT_TRUE(g.game().soundisplaying);
-    EXPECT_EQ(g.game().pauseMusicPosition, stoppedAt);  // only stopping moves it
+    EXPECT_TRUE(g.game().audio.soundisplaying);
+    EXPECT_EQ(g.game().audio.pauseMusicPosition, stoppedAt);  // only stopping moves it
     EXPECT_EQ(channels(), Lines{"Music 0.25"});
     // The new channel loops again when it ends in turn.
     clear();
@@ -202,7 +202,7 @@ TEST_F(SoundRules, MusicResumesWhereItStoppedAndLoopsFromItsStart) {
 
 TEST_F(SoundRules, AfterACrashTheThrottleLoopFollowsTheKeyUntilTheCountdownEnds) {
     race();
-    g.shared().gameOver = true;
+    g.shared().raceFlags.gameOver = true;
     g.frames(5);
     clear();
     g.run("key down Up\ntick 1\n");

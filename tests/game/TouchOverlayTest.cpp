@@ -29,24 +29,24 @@ struct TouchOverlay : ::testing::Test {
 TEST_F(TouchOverlay, EachButtonHoldsItsFlagForOneFinger) {
     struct Case {
         const char* button;
-        bool MainShared::*flag;
-    } cases[] = {{"Jump", &MainShared::spacePress},
-                 {"accPedal", &MainShared::isUp},
-                 {"backPedal", &MainShared::isDown},
-                 {"upPedal", &MainShared::isRight},
-                 {"downPedal", &MainShared::isLeft}};
+        bool ControlFlags::*flag;
+    } cases[] = {{"Jump", &ControlFlags::spacePress},
+                 {"accPedal", &ControlFlags::isUp},
+                 {"backPedal", &ControlFlags::isDown},
+                 {"upPedal", &ControlFlags::isRight},
+                 {"downPedal", &ControlFlags::isLeft}};
     for (auto& c : cases) {
-        s().gameStarted = false;
+        s().raceFlags.gameStarted = false;
         touch("down", 5, c.button);
-        EXPECT_TRUE(s().*c.flag) << c.button;
+        EXPECT_TRUE(s().controls.*c.flag) << c.button;
         EXPECT_EQ(frameOf(c.button), 2) << c.button;
-        EXPECT_TRUE(s().gameStarted) << c.button;
+        EXPECT_TRUE(s().raceFlags.gameStarted) << c.button;
         touch("down", 6, c.button);  // a second finger on a held button is ignored
         touch("up", 6, c.button);
-        EXPECT_TRUE(s().*c.flag) << c.button;
+        EXPECT_TRUE(s().controls.*c.flag) << c.button;
         EXPECT_EQ(frameOf(c.button), 2) << c.button;
         touch("up", 5, c.button);
-        EXPECT_FALSE(s().*c.flag) << c.button;
+        EXPECT_FALSE(s().controls.*c.flag) << c.button;
         EXPECT_EQ(frameOf(c.button), 1) << c.button;
     }
 }
@@ -55,42 +55,42 @@ TEST_F(TouchOverlay, SeveralFingersHoldSeveralButtons) {
     touch("down", 1, "accPedal");
     touch("down", 2, "upPedal");
     touch("down", 3, "Jump");
-    EXPECT_TRUE(s().isUp && s().isRight && s().spacePress);
+    EXPECT_TRUE(s().controls.isUp && s().controls.isRight && s().controls.spacePress);
     g.run("touch up 42 0 0\ntouch up 42 ScreenControl.accPedal\n");  // no button holds id 42
-    EXPECT_TRUE(s().isUp && s().isRight && s().spacePress);
+    EXPECT_TRUE(s().controls.isUp && s().controls.isRight && s().controls.spacePress);
     touch("up", 3, "Jump");
-    EXPECT_TRUE(s().isUp && s().isRight);
-    EXPECT_FALSE(s().spacePress);
+    EXPECT_TRUE(s().controls.isUp && s().controls.isRight);
+    EXPECT_FALSE(s().controls.spacePress);
     // A finger that slides off its button still holds it until it lifts anywhere.
     g.run("touch up 1 350 100\n");
-    EXPECT_FALSE(s().isUp);
-    EXPECT_TRUE(s().isRight);
+    EXPECT_FALSE(s().controls.isUp);
+    EXPECT_TRUE(s().controls.isRight);
     // A touch on no button presses nothing.
     g.run("touch down 7 350 100\n");
-    EXPECT_FALSE(s().isUp || s().isDown || s().isLeft || s().spacePress);
+    EXPECT_FALSE(s().controls.isUp || s().controls.isDown || s().controls.isLeft || s().controls.spacePress);
 }
 
 TEST_F(TouchOverlay, KeysAndFingersShareTheFlagsAndTheLastEventWins) {
     touch("down", 8, "accPedal");
     g.run("key up Up\n");
-    EXPECT_FALSE(s().isUp);
+    EXPECT_FALSE(s().controls.isUp);
     EXPECT_EQ(frameOf("accPedal"), 2);
     touch("down", 9, "accPedal");  // still held by finger 8
-    EXPECT_FALSE(s().isUp);
+    EXPECT_FALSE(s().controls.isUp);
     g.run("key down Down\n");
     touch("down", 3, "backPedal");
     touch("up", 3, "backPedal");
-    EXPECT_FALSE(s().isDown);
+    EXPECT_FALSE(s().controls.isDown);
 
     // A new race starts with every button free; a finger held across it does nothing.
     g.run("click Interfata.reset\n");
     EXPECT_EQ(frameOf("accPedal"), 1);
     g.run("key down Up\n");
     touch("up", 8, "accPedal");  // the new overlay never saw finger 8
-    EXPECT_TRUE(s().isUp);
+    EXPECT_TRUE(s().controls.isUp);
     touch("down", 8, "accPedal");
     touch("up", 8, "accPedal");
-    EXPECT_FALSE(s().isUp);
+    EXPECT_FALSE(s().controls.isUp);
 }
 
 TEST_F(TouchOverlay, ButtonsKeepTheirDistanceFromTheVisibleEdges) {
@@ -111,7 +111,7 @@ TEST_F(TouchOverlay, ButtonsKeepTheirDistanceFromTheVisibleEdges) {
         // Only the overlay of the running race listens.
         each.game().resetLevel();
         each.run("touch down 1 700 435\n");
-        EXPECT_FALSE(each.shared().isUp);
+        EXPECT_FALSE(each.shared().controls.isUp);
     }
 }
 
@@ -149,44 +149,44 @@ TEST_F(TouchOverlayHalves, SetUpShiftsTheButtonsAndDividesAtHalfTheVisibleWidth)
 TEST_F(TouchOverlayHalves, EachTouchPressesOneThingAtMost) {
     const double poz = code().poz;
     touch("down", 1, poz);  // on the line: nothing
-    EXPECT_FALSE(s().isUp || s().isDown || s().gameStarted);
+    EXPECT_FALSE(s().controls.isUp || s().controls.isDown || s().raceFlags.gameStarted);
     EXPECT_TRUE(instructionsUp());
 
     touch("down", 2, poz + 1);
-    EXPECT_TRUE(s().isUp);
+    EXPECT_TRUE(s().controls.isUp);
     EXPECT_EQ(overlay->child("acc")->currentFrame(), 2);
     EXPECT_FALSE(instructionsUp());
     EXPECT_TRUE(overlay->child("Jump")->visible());
     touch("down", 3, poz + 100);  // throttle already held: no fall-back to the brake
-    EXPECT_FALSE(s().isDown);
+    EXPECT_FALSE(s().controls.isDown);
     touch("up", 3, poz + 100);
-    EXPECT_TRUE(s().isUp);
+    EXPECT_TRUE(s().controls.isUp);
 
     touch("down", 4, poz - 1);
-    EXPECT_TRUE(s().isDown);
+    EXPECT_TRUE(s().controls.isDown);
     EXPECT_EQ(overlay->child("back")->currentFrame(), 2);
     touch("up", 2, 0);
     touch("up", 4, 0);
-    EXPECT_FALSE(s().isUp || s().isDown);
+    EXPECT_FALSE(s().controls.isUp || s().controls.isDown);
     EXPECT_EQ(overlay->child("acc")->currentFrame(), 1);
     EXPECT_EQ(overlay->child("back")->currentFrame(), 1);
 }
 
 TEST_F(TouchOverlayHalves, TheHopButtonCountsEvenHiddenAndNeverReachesTheHalves) {
     g.run("touch down 1 ScreenControl2.Jump\n");
-    EXPECT_TRUE(s().spacePress);
-    EXPECT_FALSE(s().isDown || s().isUp);
+    EXPECT_TRUE(s().controls.spacePress);
+    EXPECT_FALSE(s().controls.isDown || s().controls.isUp);
     EXPECT_FALSE(instructionsUp());
     g.run("touch down 2 ScreenControl2.Jump\n");  // held already: still not a half
-    EXPECT_FALSE(s().isDown || s().isUp);
+    EXPECT_FALSE(s().controls.isDown || s().controls.isUp);
     g.run("touch up 1 0 0\n");
-    EXPECT_FALSE(s().spacePress);
+    EXPECT_FALSE(s().controls.spacePress);
     EXPECT_EQ(overlay->child("Jump")->currentFrame(), 1);
 }
 
 TEST_F(TouchOverlayHalves, AKeyAloneLeavesTheInstructionsUpUntilATouch) {
     g.run("key down Q\n");
-    EXPECT_TRUE(s().gameStarted);
+    EXPECT_TRUE(s().raceFlags.gameStarted);
     EXPECT_TRUE(instructionsUp());
     touch("down", 1, code().poz);  // presses nothing, but the game has started
     EXPECT_FALSE(instructionsUp());

@@ -55,7 +55,7 @@ bool RaceProbe::frame() {
     m_runner->frame();
     ++m_ticksRun;
     const MainShared& s = m_runner->game().shared();
-    return !s.gameOver && !s.levelPass;
+    return !s.raceFlags.gameOver && !s.raceFlags.levelPass;
 }
 
 RideOutcome RaceProbe::ride(const Ride& ride) {
@@ -63,7 +63,7 @@ RideOutcome RaceProbe::ride(const Ride& ride) {
     Main& game = m_runner->game();
     RideOutcome out;
     auto sample = [&] {
-        if (Bike* bike = game.shared().masina) {
+        if (Bike* bike = game.shared().race.masina) {
             physics::Vec2 p = bike->bodyB->position();
             physics::Vec2 v = bike->bodyB->linearVelocity();
             out.x = p.x;
@@ -88,7 +88,7 @@ RideOutcome RaceProbe::ride(const Ride& ride) {
         }
         if (decided) break;
     }
-    if (decided && !game.shared().levelPass) {
+    if (decided && !game.shared().raceFlags.levelPass) {
         // A crash before the finish: whatever the countdown does, this ride did not finish.
         out.status = RideStatus::Lost;
     } else if (decided) {
@@ -100,10 +100,10 @@ RideOutcome RaceProbe::ride(const Ride& ride) {
             if (game.raceRunning()) sample();
         }
         if (!game.raceRunning()) out.handOffTick = out.ticks;
-        out.crashAfterFinish = game.shared().gameOver;
-        out.status = game.result == "win" && !game.raceRunning() ? RideStatus::Won : RideStatus::Lost;
+        out.crashAfterFinish = game.shared().raceFlags.gameOver;
+        out.status = game.outcome.result == "win" && !game.raceRunning() ? RideStatus::Won : RideStatus::Lost;
     }
-    out.gameTime = game.gameTime;
+    out.gameTime = game.raceState.gameTime;
     return out;
 }
 

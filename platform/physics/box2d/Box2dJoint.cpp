@@ -1,9 +1,9 @@
-#include "platform/physics/Box2dJoint.h"
+#include "platform/physics/box2d/Box2dJoint.h"
 
 #include <algorithm>
 
-#include "platform/physics/Box2dBody.h"
-#include "platform/physics/Box2dConvert.h"
+#include "platform/physics/box2d/Box2dBody.h"
+#include "platform/physics/box2d/Box2dConvert.h"
 
 namespace fw::physics {
 

@@ -1,7 +1,7 @@
-#include "platform/physics/Box2dCallbacks.h"
+#include "platform/physics/box2d/Box2dCallbacks.h"
 
-#include "platform/physics/Box2dJoint.h"
-#include "platform/physics/Box2dWorld.h"
+#include "platform/physics/box2d/Box2dJoint.h"
+#include "platform/physics/box2d/Box2dWorld.h"
 
 namespace fw::physics {
 

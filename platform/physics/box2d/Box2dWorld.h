@@ -8,9 +8,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/physics/Box2dBody.h"
-#include "platform/physics/Box2dCallbacks.h"
-#include "platform/physics/Box2dJoint.h"
+#include "platform/physics/box2d/Box2dBody.h"
+#include "platform/physics/box2d/Box2dCallbacks.h"
+#include "platform/physics/box2d/Box2dJoint.h"
 #include "platform/physics/Physics.h"
 
 namespace fw::physics {

@@ -1,9 +1,9 @@
-#include "platform/physics/Box2dWorld.h"
+#include "platform/physics/box2d/Box2dWorld.h"
 
 #include <algorithm>
 #include <cassert>
 
-#include "platform/physics/Box2dConvert.h"
+#include "platform/physics/box2d/Box2dConvert.h"
 
 namespace fw::physics {
 

@@ -1,9 +1,9 @@
-#include "platform/physics/Box2dBody.h"
+#include "platform/physics/box2d/Box2dBody.h"
 
 #include <algorithm>
 
-#include "platform/physics/Box2dConvert.h"
-#include "platform/physics/Box2dWorld.h"
+#include "platform/physics/box2d/Box2dConvert.h"
+#include "platform/physics/box2d/Box2dWorld.h"
 
 namespace fw::physics {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "platform/physics/Box2dConvert.h"
-#include "platform/physics/Box2dWorld.h"
+#include "platform/physics/box2d/Box2dConvert.h"
+#include "platform/physics/box2d/Box2dWorld.h"
 
 namespace fw::physics {
 

@@ -1,0 +1,2 @@
+// A screen that reaches the whole game root.
+#include "code/Main.h"
