@@ -1,7 +1,9 @@
 #include "code/AssetRequirements.h"
 
+#include <algorithm>
 #include <string>
 
+#include "code/LevelStore.h"
 #include "code/Obiect.h"
 
 namespace fw {
@@ -36,12 +38,16 @@ std::vector<Catalog::Requirement> gameAssetRequirements() {
         {"checkPoint", {}},
         {"mobileBigAd", {}},
     };
-    for (int n = 1; n <= 20; ++n) {
-        std::string b = "containerHolder.zone1.level" + std::to_string(n);
-        req[3].childPaths.push_back(b + ".levelNr");
-        req[3].childPaths.push_back(b + ".lacat");
-        req.push_back({"Level" + std::to_string(n), {"bg", "carPosition1"}});
+    // Every level has its tile on the level grid and its level clip.
+    auto selectLevel = std::find_if(req.begin(), req.end(), [](auto& r) { return r.className == "SelectLevel"; });
+    std::vector<std::string>& tiles = selectLevel->childPaths;
+    for (int n = 1; n <= LevelStore::LEVEL_COUNT; ++n) {
+        std::string tile = "containerHolder.zone1.level" + std::to_string(n);
+        tiles.push_back(tile + ".levelNr");
+        tiles.push_back(tile + ".lacat");
     }
+    for (int n = 1; n <= LevelStore::LEVEL_COUNT; ++n)
+        req.push_back({"Level" + std::to_string(n), {"bg", "carPosition1"}});
     return req;
 }
 
@@ -50,7 +56,7 @@ std::vector<std::string> gameSoundRequirements() {
 }
 
 void requireLevelProps(const Catalog& catalog) {
-    for (int n = 1; n <= 20; ++n) {
+    for (int n = 1; n <= LevelStore::LEVEL_COUNT; ++n) {
         const ClipClass* level = catalog.clipClass("Level" + std::to_string(n));
         if (!level) continue;  // named by the requirements above
         for (const ClipElement& el : level->elements) {

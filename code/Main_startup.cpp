@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "code/LevelStore.h"
 #include "code/Main.h"
 #include "code/custom_contact_listener.h"
 
@@ -92,7 +93,7 @@ void Main::initiateOnce() {
     m_shared.currentLevel = 1;
     progress.selectableLevel = 1;
     m_shared.difficultyMod = 0;
-    settings.totalLevels = 20;
+    settings.totalLevels = LevelStore::LEVEL_COUNT;
     settings.timeStep = 1.0 / 30.0;
     settings.velocityIterations = 8;
     settings.positionIterations = 3;

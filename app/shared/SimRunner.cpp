@@ -180,7 +180,7 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
         game().onProgress(a, b);
         return "";
     }
-    if (cmd == "start" && w.size() == 2 && number(w[1], a) && a >= 1 && a <= 20 && a == std::floor(a)) {
+    if (cmd == "start" && w.size() == 2 && number(w[1], a) && a >= 1 && a <= LevelStore::LEVEL_COUNT && a == std::floor(a)) {
         if (game().rootFrame() != 3) return "'start' needs the title to have been reached";
         // Every way a player starts a race is closed while the game is in the background.
         if (!game().lifecycle.stageFocus) return "'start' cannot run while the game is inactive (after 'focus lost')";

@@ -16,6 +16,10 @@ public:
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
+    /// The fixed design stage that every display scales uniformly to fit (show-all).
+    static constexpr double DESIGN_WIDTH = 700;
+    static constexpr double DESIGN_HEIGHT = 525;
+
     /// The stage's own container: the game root and the promotion holder are its children.
     Clip& root() { return *m_root; }
 

@@ -14,8 +14,11 @@ namespace fw {
 namespace {
 constexpr int MAX_TILE = 1024;  // device pixels per art tile side
 constexpr double RASTER_STEP = 1.1;
-const char* FONT_REGULAR = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* FONT_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The text faces, from the font folder the build was configured with.
+const char* FONT_REGULAR = FROSTWHEEL_FONT_DIR "/DejaVuSans.ttf";
+const char* FONT_BOLD = FROSTWHEEL_FONT_DIR "/DejaVuSans-Bold.ttf";
+constexpr double STAGE_W = Stage::DESIGN_WIDTH;
+constexpr double STAGE_H = Stage::DESIGN_HEIGHT;
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
@@ -47,9 +50,9 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::stageFit(int w, int h, double& scale, double& ox, double& oy) {
-    scale = std::min(w / 700.0, h / 525.0);
-    ox = (w - 700 * scale) / 2;
-    oy = (h - 525 * scale) / 2;
+    scale = std::min(w / STAGE_W, h / STAGE_H);
+    ox = (w - STAGE_W * scale) / 2;
+    oy = (h - STAGE_H * scale) / 2;
 }
 
 Point SdlRenderer::toStage(int w, int h, double px, double py) {
@@ -81,7 +84,7 @@ void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
     if (oy > 0.5) {
         SDL_SetRenderDrawColor(m_renderer, 0x06, 0x10, 0x20, 255);
         SDL_Rect top{0, 0, outW, static_cast<int>(std::floor(oy))};
-        SDL_Rect bottom{0, static_cast<int>(std::ceil(oy + 525 * s)), outW, outH};
+        SDL_Rect bottom{0, static_cast<int>(std::ceil(oy + STAGE_H * s)), outW, outH};
         SDL_RenderFillRect(m_renderer, &top);
         SDL_RenderFillRect(m_renderer, &bottom);
     }

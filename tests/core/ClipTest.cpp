@@ -45,6 +45,26 @@ TEST(Clip, HiddenChildrenDoNotCountInBounds) {
     EXPECT_DOUBLE_EQ(c->width(), 10);
 }
 
+TEST(Clip, AnUnplacedGraphicShowsFromItsFirstPlacementWithoutSlidingIn) {
+    auto graphic = box(-5, -5, 10, 10);
+    graphic->setPosition(0, 0);
+    graphic->snapshotPose();
+    graphic->markUnplaced();
+    EXPECT_FALSE(graphic->isShown());
+    EXPECT_TRUE(graphic->visible());  // the game's own visibility is untouched
+    graphic->place(300, 40, 12);
+    EXPECT_TRUE(graphic->isShown());
+    EXPECT_DOUBLE_EQ(graphic->previousPose().x, 300);  // drawing starts where it was placed
+    EXPECT_DOUBLE_EQ(graphic->previousPose().rotation, 12);
+    graphic->place(310, 40, 14);  // later placements move it between ticks as usual
+    EXPECT_DOUBLE_EQ(graphic->previousPose().x, 300);
+    // A graphic the game hides stays hidden however often it is placed.
+    graphic->setVisible(false);
+    graphic->markUnplaced();
+    graphic->place(320, 40, 0);
+    EXPECT_FALSE(graphic->isShown());
+}
+
 TEST(Clip, TellsChildrenWhenTheyJoinAndLeaveTheStage) {
     Stage stage;
     auto screen = Clip::create("screen");

@@ -53,6 +53,25 @@ TEST(Runner, StartDuringARaceTearsThatRaceDownFirst) {
     EXPECT_EQ(idleLoops, 1);
 }
 
+TEST(Runner, CommandsAPlayerCouldNotGiveStopTheScriptAtTheirLine) {
+    struct Case {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        // A race started in the background would stay at frame rate 0 for good.
+        {"tick 210\nfocus lost\nstart 3\nfocus gained\n", "line 3: 'start' cannot run while the game is inactive"},
+        // The tests' runner is built without a renderer.
+        {"tick 210\nshot title.png\n", "line 2: 'shot' needs a renderer"},
+    };
+    for (const Case& c : cases) {
+        SimGame g;
+        std::istringstream script(c.script);
+        std::ostringstream out;
+        EXPECT_EQ(g.runner->run(script, out).rfind(c.error, 0), 0u) << c.script;
+        EXPECT_FALSE(g.game().raceRunning()) << c.script;
+    }
+}
+
 TEST(Runner, AClickOnACoveredClipSaysWhatCoversIt) {
     SimGame g;
     g.run("tick 210\nstart 1\ntick 5\nkey down Back\n");
