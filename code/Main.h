@@ -179,6 +179,7 @@ public:
     /// Stops the music and remembers where.
     void stopMusic();
 
+    // The root's state in its groups (each type above says what it holds and who resets it).
     RunSettings settings;
     Progress progress;
     Lifecycle lifecycle;
@@ -197,9 +198,13 @@ public:
     /// The level grid's view of the root, for the screens' context.
     LevelGridHost& levelGrid() { return *this; }
 
+    /// The root clip: every screen, the HUD, the overlay and the race's layers are its children.
     Clip& root() { return *m_root; }
+    /// The frame of the root's timeline: 1 the splash, 3 the game.
     int rootFrame() const { return m_rootFrame; }
+    /// The class-level state this root was made with.
     MainShared& shared() { return m_shared; }
+    /// A race is on: its tick is connected.
     bool raceRunning() const { return m_race.tick.connected(); }
     /// Every text field the game has set, keyed by its path of instance names.
     std::vector<std::pair<std::string, std::string>> textsSetByGame() const;
