@@ -1,28 +1,117 @@
 // Frostwheel on the desktop: the game in a window, with the keyboard, the mouse as one finger,
-// and sound when a device is there.
+// sound when a device is there, the promotion feed over HTTP and the network's changes from the
+// operating system.
+// Usage: frostwheel [--feed URL] [--demo-ads] [--record-links]
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "app/shared/GameSession.h"
+#include "platform/net/curl/CurlHttpClient.h"
+#include "platform/sdl/DemoAdService.h"
+#include "platform/sdl/NetworkWatcher.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/sound/SdlSoundSystem.h"
 
-int main(int, char**) {
+namespace {
+
+struct DesktopOptions {
+    std::string feedServer = FROSTWHEEL_FEED_SERVER;
+    bool demoAds = false;
+    bool recordLinks = false;
+};
+
+constexpr const char* USAGE =
+    "usage: frostwheel [--feed URL] [--demo-ads] [--record-links]\n"
+    "  --feed URL       the promotion feed's server (default " FROSTWHEEL_FEED_SERVER ")\n"
+    "  --demo-ads       a demonstration ad service: a banner strip and house interstitials\n"
+    "  --record-links   print the addresses the game would open instead of opening them\n";
+
+/// Returns false (after saying why) when the arguments cannot be used.
+bool parse(int argc, char** argv, DesktopOptions& options, bool& help) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--feed" && i + 1 < argc) {
+            options.feedServer = argv[++i];
+            if (!fw::isWebAddress(options.feedServer)) {
+                std::cerr << "frostwheel: --feed takes an http or https address\n";
+                return false;
+            }
+        } else if (arg == "--demo-ads") {
+            options.demoAds = true;
+        } else if (arg == "--record-links") {
+            options.recordLinks = true;
+        } else if (arg == "--help" || arg == "-h") {
+            help = true;
+        } else {
+            std::cerr << "frostwheel: unknown argument '" << arg << "'\n" << USAGE;
+            return false;
+        }
+    }
+    while (options.feedServer.size() > 1 && options.feedServer.back() == '/') options.feedServer.pop_back();
+    return true;
+}
+
+/// The house promotion pictures the demonstration ads show.
+std::vector<std::filesystem::path> housePictures(const std::filesystem::path& assets) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator(assets / "promo" / "pictures", ec))
+        if (entry.path().extension() == ".png") out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    DesktopOptions options;
+    bool help = false;
+    if (!parse(argc, argv, options, help)) return 2;
+    if (help) {
+        std::cout << USAGE;
+        return 0;
+    }
     try {
         fw::SdlHost host({FROSTWHEEL_SCREEN_WIDTH, FROSTWHEEL_SCREEN_HEIGHT}, fw::defaultAssetsDir());
+        host.setRecordLinksOnly(options.recordLinks);
         fw::SdlSoundSystem* sound = nullptr;
         auto makeSound = [&](const fw::Catalog& catalog) {
             auto s = std::make_unique<fw::SdlSoundSystem>(catalog.sounds());
             sound = s.get();
             return s;
         };
-        fw::GameSession session(host, host, makeSound, fw::defaultAssetsDir(), fw::defaultDataFolder(),
+        fw::CurlHttpClient http;
+        // There is no advertising SDK on the desktop: the service reports itself unsupported,
+        // unless the demonstration is asked for.
+        fw::NoAdService noAds;
+        std::unique_ptr<fw::DemoAdService> demoAds;
+        if (options.demoAds) {
+            demoAds = std::make_unique<fw::DemoAdService>(housePictures(fw::defaultAssetsDir()));
+            host.setOverlay({[&](SDL_Renderer* r, int w, int h) { demoAds->draw(r, w, h); },
+                             [&](int x, int y) { return demoAds->handlePointerDown(x, y); }});
+        }
+        fw::AdService& ads = demoAds ? static_cast<fw::AdService&>(*demoAds) : noAds;
+        fw::NetworkWatcher network;
+        fw::GameSession session(host, host, makeSound, http, ads, fw::defaultAssetsDir(), fw::defaultDataFolder(),
                                 static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
+        session.shared.promotion.feedServer = options.feedServer;
         if (!sound->available()) std::cerr << "frostwheel: no sound device; playing silently\n";
         session.start();
-        host.run(session.stage, session.tweens, [&] { sound->pump(); });
+        host.run(session.stage, session.tweens, [&] {
+            sound->pump();
+            if (network.poll(host.nowMs())) session.stage.networkChanged.emit();
+            http.pump();
+            http.deliver();
+            if (demoAds) demoAds->update(host.nowMs());
+        });
+        if (demoAds) demoAds->dispose();
+        host.setOverlay({});
     } catch (const std::exception& e) {
         std::cerr << "frostwheel: " << e.what() << '\n';
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Frostwheel", e.what(), nullptr);

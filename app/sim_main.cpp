@@ -1,13 +1,16 @@
 // frostwheel-sim: the real game on the headless backend, driven by a script.
-// Usage: frostwheel-sim [--screen WxH] [--data DIR] [--seed N] [SCRIPT]   (stdin without SCRIPT)
+// Usage: frostwheel-sim [--screen WxH] [--data DIR] [--seed N] [--feed URL] [--device android|ios]
+//                       [--ads unsupported|supported] [--net-timeout SECONDS] [SCRIPT]  (stdin without SCRIPT)
 //        frostwheel-sim --levels
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 
 #include "app/shared/SimRunner.h"
+#include "platform/net/curl/CurlHttpClient.h"
 #include "platform/sdl/Screenshot.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +21,7 @@ int main(int argc, char** argv) {
                       const std::filesystem::path& file) {
         return fw::writeScreenshot(stage, assets, size.width, size.height, file);
     };
+    options.makeHttp = [](const fw::NetSettings& net) { return std::make_unique<fw::CurlHttpClient>(net); };
     const char* scriptPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -35,8 +39,41 @@ int main(int argc, char** argv) {
             options.dataDir = argv[++i];
         } else if (arg == "--seed" && i + 1 < argc) {
             options.seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--feed" && i + 1 < argc) {
+            options.feedServer = argv[++i];
+            if (!fw::isWebAddress(options.feedServer)) {
+                std::cerr << "frostwheel-sim: --feed takes an http or https address\n";
+                return 2;
+            }
+            while (options.feedServer.size() > 1 && options.feedServer.back() == '/') options.feedServer.pop_back();
+        } else if (arg == "--device" && i + 1 < argc) {
+            options.device = argv[++i];
+            if (options.device != "android" && options.device != "ios") {
+                std::cerr << "frostwheel-sim: --device takes android or ios\n";
+                return 2;
+            }
+        } else if (arg == "--ads" && i + 1 < argc) {
+            std::string v = argv[++i];
+            if (v != "supported" && v != "unsupported") {
+                std::cerr << "frostwheel-sim: --ads takes supported or unsupported\n";
+                return 2;
+            }
+            options.adsSupported = v == "supported";
+        } else if (arg == "--net-timeout" && i + 1 < argc) {
+            char* end = nullptr;
+            double seconds = std::strtod(argv[++i], &end);
+            if (!end || *end || !(seconds > 0) || seconds > 600) {
+                std::cerr << "frostwheel-sim: --net-timeout takes seconds, above 0 and at most 600\n";
+                return 2;
+            }
+            for (fw::FetchLimits* limits : {&options.net.text, &options.net.picture}) {
+                limits->totalTimeoutS = seconds;
+                limits->connectTimeoutS = std::min(limits->connectTimeoutS, seconds);
+            }
         } else if (arg == "--help" || arg == "-h") {
-            std::cout << "usage: frostwheel-sim [--screen WxH] [--data DIR] [--seed N] [SCRIPT]\n"
+            std::cout << "usage: frostwheel-sim [--screen WxH] [--data DIR] [--seed N] [--feed URL]\n"
+                         "                      [--device android|ios] [--ads unsupported|supported]\n"
+                         "                      [--net-timeout SECONDS] [SCRIPT]\n"
                          "       frostwheel-sim --levels\n";
             return 0;
         } else if (!scriptPath && arg[0] != '-') {

@@ -17,6 +17,8 @@ namespace {
 std::unique_ptr<fw::SimRunner> raceOn(int level) {
     fw::SimOptions o;
     o.dataDir = std::filesystem::temp_directory_path() / "fw-bench";
+    // The twelfth level lies behind the online gate.
+    o.cannedFeed = fw::EMPTY_FEED;
     auto runner = std::make_unique<fw::SimRunner>(o);
     for (int i = 0; i < 210; ++i) runner->frame();
     runner->game().playGame(level, false);

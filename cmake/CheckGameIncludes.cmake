@@ -10,7 +10,7 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckGameIncludes: pass -DSOURCE_DIR=<tree>")
 endif()
 
-set(backend_headers "<SDL|\"SDL|<box2d/|\"box2d/|<curl/|platform/sdl/|platform/headless/|platform/physics/box2d/")
+set(backend_headers "<SDL|\"SDL|<box2d/|\"box2d/|<curl/|platform/sdl/|platform/headless/|platform/physics/box2d/|platform/net/curl/")
 set(game_folders "\"(code|controls|screens|app)/")
 set(screen_view "code/(GameContexts|MainShared|BodyTag)\\.h\"")
 

@@ -36,7 +36,8 @@ std::vector<Catalog::Requirement> gameAssetRequirements() {
         {"Background", {}},
         {"BackgroundF", {}},
         {"checkPoint", {}},
-        {"mobileBigAd", {}},
+        {"mobileBigAd", {"container.bg", "container.openBtn", "container.closeBtn", "container.container.ad"}},
+        {"mobileSmallAd", {"adHolder", "frame"}},
     };
     // Every level has its tile on the level grid and its level clip.
     auto selectLevel = std::find_if(req.begin(), req.end(), [](auto& r) { return r.className == "SelectLevel"; });

@@ -3,13 +3,17 @@
 // race's bike and props may reach, and what the self-wiring screens and touch overlays may reach.
 
 #include <functional>
+#include <string>
 
 #include "code/BodyTag.h"
 #include "code/MainShared.h"
+#include "platform/Clock.h"
 #include "platform/Sound.h"
 #include "platform/Tween.h"
 #include "platform/display/Catalog.h"
+#include "platform/core/JsonWriter.h"
 #include "platform/display/Stage.h"
+#include "platform/net/Http.h"
 
 namespace fw {
 
@@ -43,6 +47,37 @@ struct ScreenContext {
     Stage& stage;
     Tweener& tweens;
     LevelGridHost& levels;
+};
+
+/// The promotion panel as the game root sees it: its online flag and its one operation.
+class PromotionPanel {
+public:
+    virtual ~PromotionPanel() = default;
+    /// The last fetch of the promotion feed succeeded.
+    virtual bool online() const = 0;
+    /// Fetches the feed again, replacing a fetch under way (a change of network).
+    virtual void initAD() = 0;
+};
+
+/// A promotion clip's own fields, written into the game's state dump under their own names.
+class PromotionState {
+public:
+    virtual ~PromotionState() = default;
+    virtual void writeState(JsonWriter& json) const = 0;
+};
+
+/// What the promotion panel, the small promotion boxes and the social-page buttons may reach.
+struct PromotionContext {
+    MainShared& shared;
+    Stage& stage;
+    Tweener& tweens;
+    HttpClient& http;
+    Random& random;
+    Clock& clock;
+    /// Opens an address outside the game, after the game's own check of its scheme.
+    std::function<void(const std::string& address)> openLink;
+    /// The click sound of the menus (silent while sound is off).
+    std::function<void()> playButtonSound;
 };
 
 }  // namespace fw

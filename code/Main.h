@@ -5,6 +5,7 @@
 // through the narrow contexts of code/GameContexts.h; see docs/architecture.md.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,12 +115,24 @@ struct Screens {
         exitScreen, nointernetscreen;
 };
 
-/// The advertising state.
+/// The advertising policy's state.
 struct AdState {
     bool adsExiste = false;
     bool canShowInterstitial = true;
     bool showInterstitialAfterLoad = false;
     double interstitialTime = 0;
+
+    template <typename Visit>
+    void eachField(Visit&& v) const {
+        v("adsExiste", adsExiste), v("canShowInterstitial", canShowInterstitial);
+        v("showInterstitialAfterLoad", showInterstitialAfterLoad), v("interstitialTime", interstitialTime);
+    }
+};
+
+/// The addresses the game asked to open outside itself, and those it refused, in order.
+struct OutboundLinks {
+    std::vector<std::string> opened;
+    std::vector<std::string> refused;
 };
 
 /// Everything a race makes besides its world and the shared links of `RaceShared`: dropped whole
@@ -188,6 +201,7 @@ public:
     AudioState audio;
     Screens screens;
     AdState ads;
+    OutboundLinks links;
     /// The control key, held or not; it is handed to the bike each tick.
     bool controlPress = false;
 
@@ -197,6 +211,8 @@ public:
     const RaceObjects& raceObjects() const { return m_race; }
     /// The level grid's view of the root, for the screens' context.
     LevelGridHost& levelGrid() { return *this; }
+    /// What the promotion panel, the small boxes and the social buttons may reach.
+    PromotionContext promotionContext();
 
     /// The root clip: every screen, the HUD, the overlay and the race's layers are its children.
     Clip& root() { return *m_root; }
@@ -208,8 +224,9 @@ public:
     bool raceRunning() const { return m_race.tick.connected(); }
     /// Every text field the game has set, keyed by its path of instance names.
     std::vector<std::pair<std::string, std::string>> textsSetByGame() const;
-    /// The whole state as one line of JSON, for the runner's `dump`.
-    std::string dumpJson(long tickCount) const;
+    /// The whole state as one line of JSON, for the runner's `dump`; `more` adds the runner's own
+    /// fields to the same object.
+    std::string dumpJson(long tickCount, const std::function<void(JsonWriter&)>& more = {}) const;
 
     /// Ticks per second of a running game.
     static constexpr double FRAME_RATE = 30;
@@ -271,18 +288,31 @@ private:
     void keyReleased_handler(KeyEvent& e);
     void resetKeys();
 
+    void writePromotions(JsonWriter& json) const;
     void showTextTrick(bool flag);
     double randomNumber(double lowest, double highest);
 
+    void setUpAds();
     void addAds();
     void showInterstitial();
+    void showOrCacheInterstitial();
     void adStepForWin();
     void adStepForLoss();
     void adStepForPopup();
     void adStepForPopupClosed();
+    void onAdReceived();
+    void onInterstitialOnScreen();
+    void onInterstitialClosed();
+    void onLeave();
+    /// A race is decided and its results have not been shown.
+    bool resultsOwed() const;
     void onNetworkChange();
+    PromotionPanel* promotionPanel() const;
     /// The promotion feed's online flag, once the promotion holder exists.
     std::optional<bool> promotionOnline() const;
+    /// Opens an address outside the game if its scheme is one the game may open.
+    void openLink(const std::string& address);
+    const std::string& storeLink() const;
 
     Platform& m_platform;
     MainShared& m_shared;
@@ -305,7 +335,6 @@ private:
     std::vector<ScopedConnection> m_appConnections;
     ScreenButtons m_buttons;
     ScopedConnection m_noInternetConn;
-    std::optional<bool> m_promotionOnline;
 
     std::unique_ptr<physics::World> _world;
     RaceObjects m_race;

@@ -47,6 +47,22 @@ struct RaceShared {
     Clip::Ptr interfata;
 };
 
+/// Where the game's promotions and outbound links lead: settings of the build.
+struct PromotionSettings {
+    /// The maker's web server; the feed's path is appended to it.
+    std::string feedServer = "http://promo.frostwheel.example";
+    static constexpr const char* FEED_PATH = "/reclm/mobilegames.xml";
+    std::string androidStoreLink = "market://search?q=pub:Frostwheel%20Games";
+    std::string iosStoreLink = "itms-apps://apps.frostwheel.example/developer/frostwheel-games/id1000000136";
+    std::string socialPage = "https://social.frostwheel.example/frostwheelgames";
+    std::string androidBannerId = "ca-app-pub-0000000000000136/1000000001";
+    std::string androidInterstitialId = "ca-app-pub-0000000000000136/1000000002";
+    std::string iosBannerId = "ca-app-pub-0000000000000136/2000000001";
+    std::string iosInterstitialId = "ca-app-pub-0000000000000136/2000000002";
+
+    std::string feedAddress() const { return feedServer + FEED_PATH; }
+};
+
 struct MainShared {
     static constexpr int STAGEWIDTH = 700;
     static constexpr int STAGEHEIGHT = 525;
@@ -64,6 +80,7 @@ struct MainShared {
     static constexpr const char* CATEGORY_3 = "platformer";
     std::string TYPE_CATEGORY = CATEGORY_2;
     std::string TRACK_ID = "136";
+    PromotionSettings promotion;
 
     bool soundOn = false;
     double currentLevel = 1;

@@ -1,17 +1,162 @@
+#include <iostream>
+
 #include "code/Main.h"
 
 namespace fw {
 
-// The desktop build has no advertising service and no promotion feed yet: these are the places
-// where they attach. The race start treats the feed as online until the promotion holder says
-// otherwise.
-void Main::addAds() {}
-void Main::showInterstitial() {}
-void Main::adStepForWin() {}
-void Main::adStepForLoss() {}
-void Main::adStepForPopup() {}
-void Main::adStepForPopupClosed() {}
-void Main::onNetworkChange() {}
-std::optional<bool> Main::promotionOnline() const { return m_promotionOnline; }
+namespace {
+bool hasScheme(std::string_view address, std::string_view scheme) {
+    if (address.size() <= scheme.size() + 1 || address[scheme.size()] != ':') return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(address[i])) != scheme[i]) return false;
+    return true;
+}
+
+/// What may leave the game: web pages and the two stores. Anything else (javascript:, file:,
+/// intent:, a bare word from a feed) is refused.
+bool mayOpen(std::string_view address) {
+    for (std::string_view scheme : {"http", "https", "market", "itms-apps"})
+        if (hasScheme(address, scheme)) return true;
+    return false;
+}
+
+/// The address as it can be printed on one line.
+std::string printable(std::string_view address) {
+    std::string out;
+    for (char c : address.substr(0, 300)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    return out;
+}
+}  // namespace
+
+void Main::openLink(const std::string& address) {
+    if (!mayOpen(address)) {
+        links.refused.push_back(address);
+        std::cerr << "frostwheel: refused to open '" << printable(address) << "': not a web or store address\n";
+        return;
+    }
+    links.opened.push_back(address);
+    m_platform.host.openUrl(address.c_str());
+}
+
+const std::string& Main::storeLink() const {
+    const PromotionSettings& p = m_shared.promotion;
+    return m_shared.TYPE_DEVICE == MainShared::ANDROID_DEVICE ? p.androidStoreLink : p.iosStoreLink;
+}
+
+PromotionContext Main::promotionContext() {
+    return PromotionContext{m_shared,
+                            m_platform.stage,
+                            m_platform.tweens,
+                            m_platform.http,
+                            m_platform.random,
+                            m_platform.clock,
+                            [this](const std::string& address) { openLink(address); },
+                            [this] { playButtonSound(); }};
+}
+
+PromotionPanel* Main::promotionPanel() const {
+    if (!m_shared.bigAdContainer) return nullptr;
+    Clip::Ptr container = m_shared.bigAdContainer->child("container");
+    return container ? dynamic_cast<PromotionPanel*>(container->behaviour()) : nullptr;
+}
+
+std::optional<bool> Main::promotionOnline() const {
+    if (PromotionPanel* panel = promotionPanel()) return panel->online();
+    return std::nullopt;
+}
+
+void Main::onNetworkChange() {
+    if (PromotionPanel* panel = promotionPanel()) panel->initAD();
+}
+
+// The ad service: set up once at first start, on a device where it works.
+void Main::setUpAds() {
+    AdService& service = m_platform.ads;
+    if (!service.supported()) return;
+    const PromotionSettings& p = m_shared.promotion;
+    const bool android = m_shared.TYPE_DEVICE == MainShared::ANDROID_DEVICE;
+    service.setUnitIds(android ? p.androidBannerId : p.iosBannerId,
+                       android ? p.androidInterstitialId : p.iosInterstitialId);
+    m_appConnections.emplace_back(service.received.connect([this] { onAdReceived(); }));
+    m_appConnections.emplace_back(service.presented.connect([this] { onInterstitialOnScreen(); }));
+    m_appConnections.emplace_back(service.dismissed.connect([this] { onInterstitialClosed(); }));
+    m_appConnections.emplace_back(service.leftApplication.connect([this] { onLeave(); }));
+    service.cacheInterstitial();
+}
+
+void Main::addAds() {
+    if (!m_platform.ads.supported() || ads.adsExiste) return;
+    ads.adsExiste = true;
+    m_platform.ads.showBanner();
+}
+
+void Main::showOrCacheInterstitial() {
+    if (m_platform.ads.interstitialReady()) m_platform.ads.showInterstitial();
+    else m_platform.ads.cacheInterstitial();
+}
+
+void Main::showInterstitial() {
+    if (!ads.canShowInterstitial || !m_platform.ads.supported()) return;
+    ads.canShowInterstitial = false;
+    if (m_platform.ads.interstitialReady()) {
+        m_platform.ads.showInterstitial();
+        return;
+    }
+    ads.showInterstitialAfterLoad = true;
+    m_platform.ads.cacheInterstitial();
+}
+
+void Main::adStepForWin() {
+    if (m_platform.ads.supported()) showOrCacheInterstitial();
+}
+
+void Main::adStepForLoss() {
+    if (!m_platform.ads.supported()) return;
+    // Every sixth loss since start-up.
+    if (ads.interstitialTime > 4) {
+        ads.interstitialTime = 0;
+        showOrCacheInterstitial();
+    } else {
+        ads.interstitialTime += 1;
+    }
+}
+
+void Main::adStepForPopup() {
+    if (m_platform.ads.supported() && !ads.adsExiste) m_platform.ads.showBanner();
+}
+
+void Main::adStepForPopupClosed() {
+    if (!ads.adsExiste) m_platform.ads.hideBanner();
+}
+
+void Main::onAdReceived() {
+    if (!ads.showInterstitialAfterLoad) return;
+    ads.showInterstitialAfterLoad = false;
+    m_platform.ads.showInterstitial();
+}
+
+void Main::onInterstitialOnScreen() {
+    if (ads.adsExiste) m_platform.ads.hideBanner();
+}
+
+bool Main::resultsOwed() const {
+    return raceRunning() && raceState.canShowResults && (m_shared.raceFlags.gameOver || m_shared.raceFlags.levelPass);
+}
+
+void Main::onInterstitialClosed() {
+    // Results only for a race that is decided and still owes them, as its countdown would give
+    // them; a race in progress and the menus are left alone.
+    if (resultsOwed()) {
+        outcome.result = m_shared.raceFlags.gameOver ? "lost" : "win";
+        if (outcome.result == "lost") outcome.mesaj = "Try Again";
+        raceState.canShowResults = false;
+        showResults();
+        stopEngineSounds();
+    }
+    if (ads.adsExiste) m_platform.ads.showBanner();
+    m_platform.ads.cacheInterstitial();
+}
+
+void Main::onLeave() { m_platform.ads.dispose(); }
 
 }  // namespace fw

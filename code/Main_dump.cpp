@@ -24,7 +24,7 @@ std::vector<std::pair<std::string, std::string>> Main::textsSetByGame() const {
     return out;
 }
 
-std::string Main::dumpJson(long tickCount) const {
+std::string Main::dumpJson(long tickCount, const std::function<void(JsonWriter&)>& more) const {
     JsonWriter j;
     j.beginObject();
     j.field("tick", tickCount);
@@ -61,6 +61,7 @@ std::string Main::dumpJson(long tickCount) const {
     raceState.eachField(field);
     outcome.eachField(field);
     audio.eachField(field);
+    ads.eachField(field);
     field("controlPress", controlPress), field("frameRate", m_platform.host.frameRate());
     j.field("raceRunning", raceRunning());
 
@@ -76,6 +77,8 @@ std::string Main::dumpJson(long tickCount) const {
     channel("idle", audio.idleCh);
     channel("throttle", audio.accCh);
     j.endObject();
+
+    writePromotions(j);
 
     j.key("screens").beginArray();
     for (auto& ch : m_root->children()) j.value(ch->name());
@@ -104,8 +107,36 @@ std::string Main::dumpJson(long tickCount) const {
         }
         j.endObject();
     }
+    if (more) more(j);
     j.endObject();
     return j.str();
+}
+
+void Main::writePromotions(JsonWriter& j) const {
+    auto* panel = dynamic_cast<const PromotionState*>(promotionPanel());
+    j.field("promotionPanel", panel != nullptr);
+    if (panel) panel->writeState(j);
+    // The small boxes of the screens on show, in display order.
+    j.key("smallPromotions").beginArray();
+    std::function<void(const Clip&)> visit = [&](const Clip& clip) {
+        for (auto& ch : clip.children()) {
+            if (auto* box = dynamic_cast<const PromotionState*>(ch->behaviour()); box && ch->onStage()) {
+                j.beginObject().field("path", ch->path());
+                box->writeState(j);
+                j.endObject();
+            }
+            visit(*ch);
+        }
+    };
+    visit(*m_root);
+    j.endArray();
+    auto list = [&](const char* name, const std::vector<std::string>& addresses) {
+        j.key(name).beginArray();
+        for (const std::string& a : addresses) j.value(a);
+        j.endArray();
+    };
+    list("openedLinks", links.opened);
+    list("refusedLinks", links.refused);
 }
 
 }  // namespace fw

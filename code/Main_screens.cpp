@@ -106,7 +106,8 @@ void Main::buttonClick(ClickEvent& e) {
         screens.titleScreen = addStage("TitleScreen");
         subscribeButtons(screens.titleScreen, {"playTitle", "moreg"});
     } else if (name == "moreg") {
-        // The store link opens outside the game; the screen stays.
+        // The store opens outside the game; the screen stays.
+        openLink(storeLink());
     } else if (name == "yesBtn") {
         exitYes();
     } else if (name == "noBtn") {

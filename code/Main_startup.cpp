@@ -79,6 +79,7 @@ void Main::showTitle(bool first) {
 }
 
 void Main::initiateOnce() {
+    setUpAds();
     audio.idleSndIsPlaying = false;
     outcome.result = "undef";
     progress.done = false;

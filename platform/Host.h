@@ -30,7 +30,8 @@ public:
     virtual bool immersiveSupported() const { return false; }
     virtual void enterImmersive() {}
     virtual ScreenSize immersiveSize() const { return fullScreenSize(); }
-    /// Opens an address outside the game (browser, store). Only http and https are opened.
+    /// Opens an address outside the game (browser, store). The game asks only for web and store
+    /// addresses; a backend may still refuse what it cannot open.
     virtual bool openUrl(const char* url) = 0;
 };
 

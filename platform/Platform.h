@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Ads.h"
 #include "platform/Clock.h"
 #include "platform/Host.h"
 #include "platform/Sound.h"
@@ -12,6 +13,7 @@
 #include "platform/Tween.h"
 #include "platform/display/Catalog.h"
 #include "platform/display/Stage.h"
+#include "platform/net/Http.h"
 
 namespace fw {
 
@@ -23,6 +25,8 @@ struct Platform {
     Stage& stage;
     Tweener& tweens;
     Catalog& catalog;
+    HttpClient& http;
+    AdService& ads;
     /// Opens the named local record ("FrostwheelProgress").
     std::function<std::unique_ptr<KeyValueStore>(const std::string& recordName)> openStore;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The composition root's wiring of the self-wiring clips: the code of the splash, the touch
-// overlays, the level grid and the difficulty switch attached to their catalogue classes.
+// overlays, the level grid, the difficulty switch and the promotions attached to their catalogue
+// classes.
 
 #include "code/GameContexts.h"
 #include "platform/display/Catalog.h"
@@ -11,5 +12,7 @@ namespace fw {
 void registerSplashBehaviour(Catalog& catalog);
 /// The screens and overlays, each given `context` (which must outlive the catalogue's clips).
 void registerScreenBehaviours(Catalog& catalog, const ScreenContext& context);
+/// The promotion panel, the small promotion boxes and the social-page buttons.
+void registerPromotionBehaviours(Catalog& catalog, const PromotionContext& context);
 
 }  // namespace fw

@@ -7,12 +7,12 @@
 
 namespace fw {
 
-GameSession::GameSession(Host& host, Clock& clock, const SoundFactory& makeSound, std::filesystem::path assetsDir,
-                         std::filesystem::path data, std::uint64_t seed)
+GameSession::GameSession(Host& host, Clock& clock, const SoundFactory& makeSound, HttpClient& http, AdService& ads,
+                         std::filesystem::path assetsDir, std::filesystem::path data, std::uint64_t seed)
     : catalog(std::move(assetsDir)),
       sound(makeSound(catalog)),
       random(seed),
-      platform{host, clock, random, *sound, stage, tweens, catalog,
+      platform{host, clock, random, *sound, stage, tweens, catalog, http, ads,
                [this](const std::string& name) { return std::make_unique<FileKeyValueStore>(dataDir, name); }},
       dataDir(std::move(data)) {
     catalog.require(gameAssetRequirements());
@@ -28,6 +28,7 @@ void GameSession::start() {
     registerSplashBehaviour(catalog);
     game = std::make_unique<Main>(platform, shared);
     registerScreenBehaviours(catalog, ScreenContext{shared, stage, tweens, game->levelGrid()});
+    registerPromotionBehaviours(catalog, game->promotionContext());
 }
 
 std::filesystem::path defaultAssetsDir() {

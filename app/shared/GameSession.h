@@ -15,11 +15,12 @@ class GameSession {
 public:
     /// Loads and checks the catalogue; throws AssetError naming what is missing.
     using SoundFactory = std::function<std::unique_ptr<SoundSystem>(const Catalog&)>;
-    GameSession(Host& host, Clock& clock, const SoundFactory& makeSound, std::filesystem::path assetsDir,
-                std::filesystem::path dataDir, std::uint64_t seed);
+    GameSession(Host& host, Clock& clock, const SoundFactory& makeSound, HttpClient& http, AdService& ads,
+                std::filesystem::path assetsDir, std::filesystem::path dataDir, std::uint64_t seed);
     ~GameSession();
 
-    /// Makes the game root (the splash starts).
+    /// Makes the game root (the splash starts). Settings of `shared` (the device type, the
+    /// promotion addresses) are read from here on.
     void start();
 
     Stage stage;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "code/LevelStore.h"
+#include "platform/headless/CannedHttpClient.h"
 #include "platform/core/JsonWriter.h"
 
 namespace fw {
@@ -46,20 +47,31 @@ bool keyByName(const std::string& name, Key& key, char& letter) {
 }
 }  // namespace
 
-SimRunner::SimRunner(SimOptions options) : m_options(std::move(options)), m_host(m_options.screen) {
+SimRunner::SimRunner(SimOptions options)
+    : m_options(std::move(options)), m_host(m_options.screen), m_ads(m_options.adsSupported) {
+    if (!m_options.feedServer.empty() && m_options.makeHttp) m_http = m_options.makeHttp(m_options.net);
+    else m_http = std::make_unique<CannedHttpClient>(m_options.cannedFeed);
     auto makeSound = [this](const Catalog& catalog) {
         auto sound = std::make_unique<RecordingSoundSystem>(catalog.sounds(), m_host);
         m_sound = sound.get();
         return sound;
     };
-    m_session = std::make_unique<GameSession>(m_host, m_host, makeSound, m_options.assetsDir, m_options.dataDir,
-                                              m_options.seed);
+    m_session = std::make_unique<GameSession>(m_host, m_host, makeSound, *m_http, m_ads, m_options.assetsDir,
+                                              m_options.dataDir, m_options.seed);
+    MainShared& shared = m_session->shared;
+    shared.TYPE_DEVICE = m_options.device;
+    if (!m_options.feedServer.empty()) shared.promotion.feedServer = m_options.feedServer;
     m_session->start();
 }
 
-SimRunner::~SimRunner() = default;
+SimRunner::~SimRunner() {
+    // The game goes before the client whose requests it may still hold.
+    m_session.reset();
+}
 
 void SimRunner::frame() {
+    m_http->pump();
+    m_http->deliver();
     m_host.advanceFrame(m_session->stage, m_session->tweens);
     m_sound->pump();
     ++m_frames;
@@ -189,8 +201,22 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
         game().playGame(a, true);
         return "";
     }
+    if (cmd == "settle" && w.size() == 1) {
+        // Real time passes for the network; the game's clock stands still until the next frame.
+        constexpr double LIMIT_SECONDS = 10;
+        if (!m_http->settle(LIMIT_SECONDS))
+            out << "settle: gave up after " << LIMIT_SECONDS << " s with " << m_http->active()
+                << " requests still under way\n";
+        return "";
+    }
+    if (cmd == "ad" && w.size() >= 2) return adCommand(w[1], w.size() == 3 ? w[2] : "");
     if (cmd == "dump" && w.size() == 1) {
-        out << game().dumpJson(m_host.ticks()) << '\n';
+        out << game().dumpJson(m_host.ticks(), [this](JsonWriter& j) {
+            j.key("adRequests").beginArray();
+            for (const std::string& r : m_ads.requests()) j.value(r);
+            j.endArray();
+            j.field("interstitialReady", m_ads.interstitialReady()).field("bannerShown", m_ads.bannerShown());
+        }) << '\n';
         out.flush();
         return "";
     }
@@ -199,10 +225,24 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
         return m_options.shot(stage, m_options.assetsDir, m_options.screen, w[1]);
     }
     static const char* known[] = {"tick", "wait", "key", "click", "touch", "swipe", "focus", "network", "progress",
-                                  "start", "dump", "shot"};
+                                  "start", "dump", "shot", "settle", "ad"};
     for (const char* k : known)
         if (cmd == k) return "bad arguments for '" + cmd + "': '" + line + "'";
     return "unknown command '" + cmd + "'";
+}
+
+std::string SimRunner::adCommand(const std::string& what, const std::string& arg) {
+    if (what == "ready" && (arg == "on" || arg == "off")) {
+        m_ads.setReady(arg == "on");
+        return "";
+    }
+    if (!arg.empty()) return "bad arguments for 'ad': '" + what + " " + arg + "'";
+    if (what == "received") m_ads.deliverReceived();
+    else if (what == "presented") m_ads.deliverPresented();
+    else if (what == "dismissed") m_ads.deliverDismissed();
+    else if (what == "left") m_ads.deliverLeft();
+    else return "ad takes 'ready on|off', 'received', 'presented', 'dismissed' or 'left'";
+    return "";
 }
 
 std::string SimRunner::run(std::istream& script, std::ostream& out) {

@@ -6,10 +6,12 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/shared/GameSession.h"
 #include "platform/headless/HeadlessHost.h"
+#include "platform/headless/ScriptedAdService.h"
 #include "platform/headless/sound/RecordingSoundSystem.h"
 
 namespace fw {
@@ -17,6 +19,9 @@ namespace fw {
 /// Draws the stage into a picture file of the given size; returns "" or what failed.
 using ScreenshotWriter = std::function<std::string(Stage& stage, const std::filesystem::path& assetsDir,
                                                    ScreenSize size, const std::filesystem::path& file)>;
+
+/// A well-formed feed that promotes nothing: with it the game is online and shows no promotions.
+inline constexpr const char* EMPTY_FEED = "<promotions/>";
 
 struct SimOptions {
     ScreenSize screen{1280, 720};
@@ -26,6 +31,20 @@ struct SimOptions {
     /// What `shot` draws with; without one, `shot` is a script error. The runner's own main gives
     /// it the software renderer, so the headless game itself never needs SDL.
     ScreenshotWriter shot;
+
+    /// The promotion feed's server (the feed's path is appended); empty: the runner is offline.
+    std::string feedServer;
+    /// The build's device type, "android" or "ios".
+    std::string device = "android";
+    /// The scripted ad service reports itself supported.
+    bool adsSupported = false;
+    NetSettings net;
+    /// Makes the real HTTP client used when a feed server is given. The runner's own main gives
+    /// it libcurl's; the headless game itself never links it.
+    std::function<std::unique_ptr<HttpClient>(const NetSettings&)> makeHttp;
+    /// Without a feed server: every feed request gets this document at the next frame (the race
+    /// tools use it to open the online gate); without either, every request fails.
+    std::optional<std::string> cannedFeed;
 };
 
 class SimRunner {
@@ -45,12 +64,17 @@ public:
     GameSession& session() { return *m_session; }
     HeadlessHost& host() { return m_host; }
     RecordingSoundSystem& sound() { return *m_sound; }
+    ScriptedAdService& ads() { return m_ads; }
+    HttpClient& http() { return *m_http; }
     long frames() const { return m_frames; }
 
 private:
     Clip* resolve(const std::string& path);
+    std::string adCommand(const std::string& what, const std::string& arg);
     SimOptions m_options;
     HeadlessHost m_host;
+    std::unique_ptr<HttpClient> m_http;
+    ScriptedAdService m_ads;
     RecordingSoundSystem* m_sound = nullptr;
     std::unique_ptr<GameSession> m_session;
     long m_frames = 0;

@@ -31,6 +31,14 @@ Clip::Ptr Clip::createText(std::string name, std::string text, TextStyle style) 
     return c;
 }
 
+Clip::Ptr Clip::createPicture(PicturePtr picture) {
+    Ptr c(new Clip());
+    c->m_kind = Kind::Picture;
+    if (picture) c->m_artRect = {0, 0, double(picture->width), double(picture->height)};
+    c->m_picture = std::move(picture);
+    return c;
+}
+
 Clip::~Clip() {
     for (auto& ch : m_children) ch->m_parent = nullptr;
 }
@@ -52,7 +60,7 @@ void Clip::place(double px, double py, double rotationDeg) {
 Rect Clip::localBounds() const {
     Rect r;
     if (m_ownBounds) r = *m_ownBounds;
-    if (m_kind == Kind::Art) r = r.united(m_artRect);
+    if (m_kind == Kind::Art || (m_kind == Kind::Picture && m_picture)) r = r.united(m_artRect);
     if (m_kind == Kind::Text) {
         double w = m_textStyle.boxWidth > 0 ? m_textStyle.boxWidth : m_textStyle.size * 0.6 * m_text.size();
         double h = m_textStyle.boxHeight > 0 ? m_textStyle.boxHeight : m_textStyle.size * 1.25;

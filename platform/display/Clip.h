@@ -1,7 +1,8 @@
 #pragma once
 // The display tree. A Clip is a node with a transform, a timeline of numbered frames (from 1),
-// named children, and optionally one leaf of content: an SVG picture or a text field. Screens,
-// buttons, the HUD, the level art and every body graphic are clips made from catalogue classes.
+// named children, and optionally one leaf of content: an SVG picture, a text field or a decoded
+// raster picture (a downloaded promotion). Screens, buttons, the HUD, the level art and every body
+// graphic are clips made from catalogue classes.
 
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "platform/Events.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/Signal.h"
+#include "platform/net/Picture.h"
 
 namespace fw {
 
@@ -47,12 +49,14 @@ struct ClipPose {
 class Clip : public std::enable_shared_from_this<Clip> {
 public:
     using Ptr = std::shared_ptr<Clip>;
-    enum class Kind { Container, Art, Text };
+    enum class Kind { Container, Art, Text, Picture };
 
     /// An empty container (no class).
     static Ptr create(std::string name = "");
     static Ptr createArt(std::string source, Rect viewBox);
     static Ptr createText(std::string name, std::string text, TextStyle style);
+    /// A raster picture drawn over (0, 0, width, height); an empty one has no size and draws nothing.
+    static Ptr createPicture(PicturePtr picture);
     virtual ~Clip();
 
     Kind kind() const { return m_kind; }
@@ -150,6 +154,7 @@ public:
 
     const std::string& artSource() const { return m_artSource; }
     const Rect& artRect() const { return m_artRect; }
+    const PicturePtr& picture() const { return m_picture; }
 
     bool mouseEnabled() const { return m_mouseEnabled; }
     void setMouseEnabled(bool v) { m_mouseEnabled = v; }
@@ -214,6 +219,7 @@ private:
 
     std::string m_artSource;
     Rect m_artRect;
+    PicturePtr m_picture;
 
     bool m_mouseEnabled = true;
     bool m_mouseChildren = true;

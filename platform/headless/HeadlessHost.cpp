@@ -4,10 +4,9 @@
 
 namespace fw {
 
+// Nothing leaves a headless run: the address is only recorded.
 bool HeadlessHost::openUrl(const char* url) {
-    std::string_view u(url ? url : "");
-    if (u.rfind("http://", 0) != 0 && u.rfind("https://", 0) != 0) return false;
-    m_urls.emplace_back(u);
+    m_urls.emplace_back(url ? url : "");
     return true;
 }
 

@@ -4,8 +4,11 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string_view>
+
+#include "platform/sdl/DesktopLinks.h"
 
 namespace fw {
 
@@ -88,14 +91,32 @@ void SdlHost::keepAwake(bool on) {
 }
 
 bool SdlHost::openUrl(const char* url) {
-    std::string_view u(url ? url : "");
-    // Only web addresses leave the game.
-    if (u.rfind("http://", 0) != 0 && u.rfind("https://", 0) != 0) return false;
-    return SDL_OpenURL(url) == 0;
+    std::string_view asked(url ? url : "");
+    std::string address = desktopAddressFor(asked);
+    if (address.empty()) {
+        std::fprintf(stderr, "frostwheel: refused to open %s: not a web or store address\n",
+                     printableLink(asked).c_str());
+        return false;
+    }
+    if (m_recordLinksOnly) {
+        m_recordedLinks.emplace_back(asked);
+        std::fprintf(stderr, "frostwheel: link (recorded, not opened): %s\n", printableLink(asked).c_str());
+        return true;
+    }
+    // SDL execs xdg-open with the address as one argument; no shell sees it.
+    return SDL_OpenURL(address.c_str()) == 0;
 }
 
 double SdlHost::nowMs() const {
     return double(SDL_GetPerformanceCounter() - m_start) * 1000.0 / double(SDL_GetPerformanceFrequency());
+}
+
+void SdlHost::outputPoint(int x, int y, int& px, int& py) const {
+    int ww, wh, ow, oh;
+    SDL_GetWindowSize(m_window, &ww, &wh);
+    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    px = ww > 0 ? x * ow / ww : x;
+    py = wh > 0 ? y * oh / wh : y;
 }
 
 Point SdlHost::stagePoint(int x, int y) const {
@@ -131,6 +152,14 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
         }
         case SDL_MOUSEBUTTONDOWN: {
             if (e.button.button != SDL_BUTTON_LEFT) break;
+            if (m_overlay.pressDown) {
+                int px, py;
+                outputPoint(e.button.x, e.button.y, px, py);
+                if (m_overlay.pressDown(px, py)) {
+                    m_overlayHasPress = true;
+                    break;
+                }
+            }
             Point p = stagePoint(e.button.x, e.button.y);
             m_mouseDown = true;
             m_pressPoint = p;
@@ -143,6 +172,10 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
             break;
         }
         case SDL_MOUSEBUTTONUP: {
+            if (e.button.button == SDL_BUTTON_LEFT && m_overlayHasPress) {
+                m_overlayHasPress = false;
+                break;
+            }
             if (e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
             m_mouseDown = false;
             Point p = stagePoint(e.button.x, e.button.y);
@@ -196,6 +229,7 @@ void SdlHost::drawNow(Stage& stage, double blend) {
     int w, h;
     SDL_GetRendererOutputSize(m_renderer, &w, &h);
     m_draw->draw(stage, w, h, blend);
+    if (m_overlay.draw) m_overlay.draw(m_renderer, w, h);
     SDL_RenderPresent(m_renderer);
 }
 

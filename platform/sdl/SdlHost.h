@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Host.h"
@@ -16,6 +18,14 @@
 #include "platform/sdl/SdlRenderer.h"
 
 namespace fw {
+
+/// Something drawn over the game in window pixels that sees presses before the game does (the
+/// demonstration ads).
+struct WindowOverlay {
+    std::function<void(SDL_Renderer* renderer, int width, int height)> draw;
+    /// True when the overlay took the press; the game then sees neither it nor its release.
+    std::function<bool(int x, int y)> pressDown;
+};
 
 class SdlHost : public Host, public Clock {
 public:
@@ -31,18 +41,25 @@ public:
     void keepAwake(bool on) override;
     void quit() override { m_quit = true; }
     bool quitRequested() const override { return m_quit; }
+    /// Opens web and store addresses (store links as the store's web page); refuses the rest.
     bool openUrl(const char* url) override;
+    /// When on, openUrl opens nothing: it records the address as asked (and logs it) instead.
+    void setRecordLinksOnly(bool on) { m_recordLinksOnly = on; }
+    const std::vector<std::string>& recordedLinks() const { return m_recordedLinks; }
     double nowMs() const override;
 
     /// Runs until the game quits. `perFrame` runs once per drawn frame on the game thread
     /// (sound completions, network results).
     void run(Stage& stage, Tweener& tweens, const std::function<void()>& perFrame);
     SdlRenderer& renderer() { return *m_draw; }
+    void setOverlay(WindowOverlay overlay) { m_overlay = std::move(overlay); }
 
 private:
     void handle(const SDL_Event& e, Stage& stage);
     void drawNow(Stage& stage, double blend);
     Point stagePoint(int x, int y) const;
+    /// A window point in the renderer's output pixels.
+    void outputPoint(int x, int y, int& px, int& py) const;
     std::int64_t touchId(SDL_FingerID finger);
 
     SDL_Window* m_window = nullptr;
@@ -60,6 +77,10 @@ private:
     bool m_mouseDown = false;
     SDL_Cursor* m_hand = nullptr;
     SDL_Cursor* m_arrow = nullptr;
+    WindowOverlay m_overlay;
+    bool m_overlayHasPress = false;
+    bool m_recordLinksOnly = false;
+    std::vector<std::string> m_recordedLinks;
 };
 
 }  // namespace fw

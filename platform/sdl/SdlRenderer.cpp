@@ -47,6 +47,7 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [k, t] : m_text) SDL_DestroyTexture(t.texture);
     for (auto& [k, f] : m_fonts) TTF_CloseFont(f);
     for (auto& [k, l] : m_layers) SDL_DestroyTexture(l.image.texture);
+    for (auto& [k, p] : m_pictures) SDL_DestroyTexture(p.image.texture);
 }
 
 void SdlRenderer::stageFit(int w, int h, double& scale, double& ox, double& oy) {
@@ -70,6 +71,11 @@ void SdlRenderer::evictUnused() {
             return true;
         });
     }
+    std::erase_if(m_pictures, [&](auto& entry) {
+        if (!entry.second.picture.expired() && m_draws - entry.second.image.lastUsed < KEEP_DRAWS) return false;
+        if (entry.second.image.texture) SDL_DestroyTexture(entry.second.image.texture);
+        return true;
+    });
 }
 
 void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
@@ -111,6 +117,7 @@ void SdlRenderer::drawClip(Clip& clip, const Affine& parent, double alpha, doubl
         return;
     if (clip.kind() == Clip::Kind::Art) drawArt(clip, toDevice * m, alphaHere, outW, outH);
     if (clip.kind() == Clip::Kind::Text && m_prefetchUntilMs == 0) drawText(clip, toDevice * m, alphaHere);
+    if (clip.kind() == Clip::Kind::Picture && m_prefetchUntilMs == 0) drawPicture(clip, toDevice * m, alphaHere);
     for (auto& ch : clip.children()) drawClip(*ch, m, alphaHere, blend, toDevice, outW, outH);
 }
 
@@ -259,6 +266,37 @@ void SdlRenderer::drawArt(Clip& clip, const Affine& m, double alpha, int outW, i
                               flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         }
     }
+}
+
+void SdlRenderer::drawPicture(Clip& clip, const Affine& m, double alpha) {
+    const PicturePtr& picture = clip.picture();
+    if (!picture || picture->width <= 0 || picture->height <= 0) return;
+    PictureTexture& entry = m_pictures[picture.get()];
+    if (entry.picture.lock() != picture) {
+        if (entry.image.texture) SDL_DestroyTexture(entry.image.texture);
+        entry = {};
+        entry.picture = picture;
+        SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(picture->rgba.data()), picture->width, picture->height, 32,
+            picture->width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (surf) {
+            entry.image.texture = SDL_CreateTextureFromSurface(m_renderer, surf);
+            SDL_FreeSurface(surf);
+        }
+        if (entry.image.texture) SDL_SetTextureBlendMode(entry.image.texture, SDL_BLENDMODE_BLEND);
+        entry.image.w = picture->width;
+        entry.image.h = picture->height;
+    }
+    entry.image.lastUsed = m_draws;
+    if (!entry.image.texture) return;
+    Point c = m.apply({picture->width / 2.0, picture->height / 2.0});
+    double w = picture->width * m.scaleX(), h = picture->height * m.scaleY();
+    SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2), static_cast<float>(w),
+                  static_cast<float>(h)};
+    bool flipX = (m.a * m.d - m.b * m.c) < 0;
+    SDL_SetTextureAlphaMod(entry.image.texture, static_cast<Uint8>(std::lround(alpha * 255)));
+    SDL_RenderCopyExF(m_renderer, entry.image.texture, nullptr, &dst, m.rotationDeg(), nullptr,
+                      flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
 void SdlRenderer::prefetch(Stage& stage, int outW, int outH, double budgetMs) {

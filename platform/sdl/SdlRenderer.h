@@ -51,6 +51,7 @@ private:
                          int outH);
     void drawArt(Clip& clip, const Affine& m, double alpha, int outW, int outH);
     void drawText(Clip& clip, const Affine& m, double alpha);
+    void drawPicture(Clip& clip, const Affine& m, double alpha);
     Texture& artTexture(const std::string& source, const Rect& box, double rasterScale, int tileX, int tileY,
                         int tiles, Rect& tileBox);
     std::string& svgText(const std::string& source);
@@ -61,6 +62,11 @@ private:
     std::map<std::string, Texture> m_art;
     std::map<std::string, std::string> m_svg;
     std::map<std::string, Texture> m_text;
+    struct PictureTexture {
+        Texture image;
+        std::weak_ptr<const Picture> picture;  ///< a new picture at a reused address is not this one
+    };
+    std::map<const Picture*, PictureTexture> m_pictures;
     std::map<std::string, ::_TTF_Font*> m_fonts;
     struct CachedLayer {
         Texture image;

@@ -1,5 +1,7 @@
 // The recorded finishing rides under tests/replays, replayed in-process as frostwheel-sim runs
 // them: every level can still be finished by its ride, and a ride replays the same every time.
+// The rides fetch the game's own house feed from a local server, as a player's game would: the
+// levels above 5 start only because that fetch succeeds.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/game/PromotionServer.h"
 #include "tests/game/SimFixture.h"
 
 namespace fw {
@@ -45,10 +48,11 @@ class RecordedRide : public ::testing::TestWithParam<int> {};
 TEST_P(RecordedRide, FinishesTheLevel) {
     const std::string script = replayScript(GetParam());
     ASSERT_NE(script, "") << "no recorded ride for level " << GetParam();
-    SimGame g;
+    SimGame g([](SimOptions& o) { testing::useFeed(o, testing::promotionServer().house()); });
     const std::string dump = lastLine(g.run(script));
     EXPECT_EQ(dumpField(dump, "result"), "win");
     EXPECT_EQ(dumpField(dump, "raceRunning"), "false");
+    EXPECT_EQ(dumpField(dump, "isOnline"), "true");
 }
 
 TEST(RecordedRideByTouch, LevelOneFromTheMenuFinishesWithTheTouchHalvesAlone) {

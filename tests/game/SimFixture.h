@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -24,10 +25,19 @@ inline std::filesystem::path freshDataDir() {
 
 class SimGame {
 public:
-    explicit SimGame(ScreenSize screen = {1280, 720}, std::filesystem::path data = freshDataDir()) {
+    explicit SimGame(ScreenSize screen = {1280, 720}, std::filesystem::path data = freshDataDir())
+        : SimGame([&](SimOptions& o) {
+              o.screen = screen;
+              o.dataDir = data;
+          }) {}
+    /// A game whose runner options `configure` sets (on top of a fresh progress folder).
+    explicit SimGame(const std::function<void(SimOptions&)>& configure) {
         SimOptions o;
-        o.screen = screen;
-        o.dataDir = std::move(data);
+        // Unless a test brings its own feed (or none), the feed answers at the first frame with a
+        // document that promotes nothing: the game is online, so every level starts.
+        o.cannedFeed = EMPTY_FEED;
+        configure(o);
+        if (o.dataDir.empty()) o.dataDir = freshDataDir();
         dataDir = o.dataDir;
         runner = std::make_unique<SimRunner>(o);
     }

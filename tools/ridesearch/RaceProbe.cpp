@@ -24,6 +24,8 @@ RaceProbe::RaceProbe(int level, const std::filesystem::path& assetsDir, const st
     SimOptions options;
     options.assetsDir = assetsDir;
     options.dataDir = dataDir;
+    // Every level is ridden, so the online gate stands open.
+    options.cannedFeed = EMPTY_FEED;
     m_runner = std::make_unique<SimRunner>(options);
     for (int i = 0; i < TITLE_FRAMES; ++i) m_runner->frame();
     if (m_runner->game().rootFrame() != 3) throw std::runtime_error("the game did not reach its title");

@@ -11,6 +11,8 @@ std::string rideScript(int level, const Ride& ride, int finishTick, int handOffT
     std::istringstream lines(comment);
     for (std::string line; std::getline(lines, line);) out << "# " << line << '\n';
     out << "tick 210\n";
+    out << "settle  # the promotion feed's answer: the levels above 5 start only online\n";
+    out << "tick 1\n";
     out << "start " << level << '\n';
 
     std::uint8_t held = 0;

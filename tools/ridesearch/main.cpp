@@ -65,6 +65,8 @@ std::string replay(const std::string& script, const std::filesystem::path& dataD
     std::filesystem::create_directories(dataDir);
     fw::SimOptions options;
     options.dataDir = dataDir;
+    // Every level is ridden, so the online gate stands open.
+    options.cannedFeed = fw::EMPTY_FEED;
     fw::SimRunner runner(options);
     std::istringstream in(script);
     std::ostringstream out;

@@ -1,0 +1,69 @@
+#pragma once
+// What the game asks of the network: fetch an address as text or as a picture, and hear the
+// outcome later, on the game thread, in any order. The game never sees the HTTP library.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/net/PictureDecoder.h"
+
+namespace fw {
+
+/// Limits of one kind of request. A body larger than `maxBytes` is a failure, found while it is
+/// still arriving.
+struct FetchLimits {
+    double connectTimeoutS = 5;
+    double totalTimeoutS = 15;
+    std::size_t maxBytes = 512 * 1024;
+};
+
+struct NetSettings {
+    FetchLimits text{5, 15, 512 * 1024};
+    FetchLimits picture{5, 30, 8 * 1024 * 1024};
+    int maxRedirects = 5;
+};
+
+struct TextOutcome {
+    bool ok = false;     ///< the whole body arrived with a status below 400
+    std::string error;   ///< why not, when not ok (time-out, status 404, too large, refused scheme...)
+    std::string body;
+};
+
+struct PictureOutcome {
+    bool ok = false;     ///< the whole body arrived with a status below 400
+    std::string error;
+    DecodedPicture decoded;  ///< how the body sorted (meaningful when ok)
+};
+
+class HttpClient {
+public:
+    using RequestId = std::uint64_t;
+    using TextHandler = std::function<void(const TextOutcome&)>;
+    using PictureHandler = std::function<void(const PictureOutcome&)>;
+
+    virtual ~HttpClient() = default;
+    /// Starts a GET. Only http and https addresses are fetched; any other completes as a failure
+    /// (at the next `deliver`, never inside this call). Ids are never 0.
+    virtual RequestId fetchText(const std::string& url, TextHandler done) = 0;
+    virtual RequestId fetchPicture(const std::string& url, PictureHandler done) = 0;
+    /// Drops a request: its handler is never called. Unknown or finished ids are ignored.
+    virtual void cancel(RequestId id) = 0;
+    /// Moves the transfers on without blocking and queues the outcomes of those that ended.
+    virtual void pump() = 0;
+    /// Calls the handlers of the queued outcomes (the game thread, once a frame, after `pump`).
+    virtual void deliver() = 0;
+    /// Requests started and not yet ended (queued outcomes not counted).
+    virtual std::size_t active() const = 0;
+    /// Pumps, waiting in real time, until nothing is active or `maxSeconds` have passed; true
+    /// when nothing is active. Outcomes stay queued for the next `deliver`.
+    virtual bool settle(double maxSeconds) = 0;
+};
+
+/// True for the addresses the game may fetch or hand to a browser: http and https (any case),
+/// something after the "//", and no space or control character anywhere.
+bool isWebAddress(std::string_view url);
+
+}  // namespace fw

@@ -1,0 +1,91 @@
+#pragma once
+// The slide-in promotion panel above every screen: it fetches the promotion feed, loads the
+// pictures of its two lists (its own and the small boxes'), parks off the left edge once its
+// pictures are in, and slides in and out on its buttons. Its online flag gates the later levels.
+
+#include <string>
+#include <vector>
+
+#include "code/GameContexts.h"
+#include "platform/display/Clip.h"
+#include "screens/PromotionFeed.h"
+
+namespace fw {
+
+class BigAdContainerHolder : public ClipBehaviour, public PromotionPanel, public PromotionState {
+public:
+    static constexpr double AREA_WIDTH = 450;
+    static constexpr double AREA_HEIGHT = 350;
+    static constexpr double SLIDE_SECONDS = 0.3;
+
+    BigAdContainerHolder(Clip& clip, const PromotionContext& context);
+    ~BigAdContainerHolder() override;
+
+    void onAddedToStage() override;
+
+    // PromotionPanel
+    bool online() const override { return isOnline; }
+    void initAD() override;
+    // PromotionState
+    void writeState(JsonWriter& json) const override;
+
+    void Complete(const std::string& document);
+    void errorHandler();
+    void SetupImage();
+    void SetImage(int index);
+    void ChangeImage();
+    void initContainer();
+    void Open();
+    void Close();
+    void MouseClickHandler();
+    /// A whole number from `low` to `high`, both included.
+    int randomNumber(int low = 1, int high = 21);
+
+    // The panel's state, read by the small boxes.
+    bool isOnline = false;
+    bool isInit = false;
+    FeedList _images;
+    int _total = 0;
+    std::vector<PicturePtr> _loaders;
+    int _counter = 0;
+    int _next = 0;
+    std::string _text;
+    bool mMiniAdsActive = false;
+    int _delayMiniAds = 0;
+    FeedList _imagesMiniAd;
+    int _totalMiniAd = 0;
+    std::vector<PicturePtr> _loadersMiniAd;
+    int _counterMiniAd = 0;
+    bool mMiniAdsReady = false;
+    /// The address of the last fetch of the feed.
+    std::string feedRequest;
+
+    /// The panel's own identity in the feed.
+    FeedIdentity identity() const;
+
+private:
+    /// One list's loads under way; replacing the list cancels them, so a replaced list's
+    /// pictures never land in the new list's slots.
+    struct Loads {
+        std::vector<HttpClient::RequestId> requests;
+        void cancelAll(HttpClient& http);
+    };
+    void LoadImages();
+    void LoadMiniAdsImages();
+    void startLoads(const FeedList& list, Loads& loads, std::vector<PicturePtr>& slots, bool big);
+    void ImageLoaded(int index, const PictureOutcome& outcome);
+    void ImageMiniAdLoaded(int index, const PictureOutcome& outcome);
+    Clip::Ptr pictureArea() const;
+
+    Clip& m_clip;
+    PromotionContext m_context;
+    HttpClient::RequestId m_feedFetch = 0;
+    Loads m_bigLoads, m_miniLoads;
+    Clip::Ptr m_onShow;
+    std::vector<ScopedConnection> m_connections;
+};
+
+/// The panel of the running game, or nullptr before the promotion holder is made.
+BigAdContainerHolder* promotionPanelOf(const MainShared& shared);
+
+}  // namespace fw
