@@ -107,7 +107,8 @@ TEST(PromotionPanel, ThreePicturesThatLoadParkThePanelAndEachCloseShowsTheNextOn
 }
 
 TEST(PromotionPanel, APictureThatDoesNotLoadKeepsThePanelUnsetUntilAWholeSetArrives) {
-    for (const std::string bad : {"{{BASE}}/status/404", "{{BASE}}/png-truncated", "{{BASE}}/png-declared/5000x10"}) {
+    for (const std::string bad : {"{{BASE}}/status/404", "{{BASE}}/png-truncated", "{{BASE}}/png-declared/5000x10",
+                                  "file:///etc/passwd", "{{BASE}}/big/9000000"}) {
         const std::string server = promotionServer().feed("one-bad", feedOf({BIG, bad, BIG}));
         PromoGame p(server);
         p.settle();
@@ -328,6 +329,51 @@ TEST(OutboundLinks, AddressesFromTheFeedOpenOnlyAsWebOrStoreAddresses) {
     EXPECT_EQ(links.opened, std::vector<std::string>{"market://details?id=example.frostwheel"});
     EXPECT_EQ(links.refused.size(), 2u);
     EXPECT_EQ(b.g.runner->host().openedUrls(), links.opened);
+}
+
+}  // namespace
+}  // namespace fw
+
+namespace fw {
+namespace {
+
+using testing::promotionServer;
+
+TEST(PromotionPanel, AListThatShrinksOrEmptiesAfterTheSetUpIsNeverReadPastItsEnd) {
+    PromoGame p(promotionServer().feed("shrinking", feedOf({BIG, BIG, BIG})));
+    p.settle();
+    ASSERT_TRUE(p.panel().isInit);
+    p.g.run("click mobileBigAd.container.openBtn\nwait 400\n");
+    for (int left : {1, 0}) {
+        promotionServer().feed("shrinking", feedOf(std::vector<std::string>(left, BIG)));
+        p.g.run("network change\n");
+        p.settle();
+        ASSERT_EQ(p.panel()._total, left);
+        p.g.run("click mobileBigAd.container.closeBtn\nwait 400\n");
+        EXPECT_EQ(p.panelClip().x(), -p.g.shared().STAGEWIDTHScale) << "closing still works";
+        EXPECT_EQ(p.panel()._next, 0) << left;
+        EXPECT_EQ(p.panel()._text, left ? "https://games.frostwheel.example/big0" : "") << left;
+        p.g.run("click mobileBigAd.container.openBtn\nwait 400\n");
+    }
+}
+
+TEST(PromotionRunner, TheDumpNamesThePromotionsAndAGiveUpIsSaid) {
+    PromoGame p(promotionServer().feed("dumped", feedOf({BIG}, {MINI, MINI})));
+    p.settle();
+    p.g.run("click TitleScreen.playTitle\nclick Instructions.playInstr\nclick SelectLevel.moreg\n");
+    const std::string dump = p.g.run("dump\n");
+    for (const char* field :
+         {"\"isOnline\":true", "\"isInit\":true", "\"_total\":1", "\"mMiniAdsReady\":true", "\"_totalMiniAd\":2",
+          "\"_delayMiniAds\":5", "\"bigAdContainerOn\":false", "\"adsExiste\":false", "\"interstitialTime\":0",
+          "\"adRequests\":[]", "\"openedLinks\":[\"market://search?q=pub:Frostwheel%20Games\"]",
+          "\"refusedLinks\":[]", "\"smallPromotions\":[{\"path\":\"root.SelectLevel.miniAd\",\"hidden\":false",
+          "\"feedRequest\":\"http://127.0.0.1:"})
+        EXPECT_NE(dump.find(field), std::string::npos) << field << "\n" << dump;
+
+    PromoGame slow(promotionServer().server->base() + "/slow/15000/nowhere");
+    std::ostringstream out;
+    EXPECT_EQ(slow.g.runner->command("settle", out), "");
+    EXPECT_EQ(out.str(), "settle: gave up after 10 s with 1 requests still under way\n");
 }
 
 }  // namespace
