@@ -4,14 +4,81 @@
 //        frostwheel-sim --levels
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/shared/SimRunner.h"
 #include "platform/net/curl/CurlHttpClient.h"
 #include "platform/sdl/Screenshot.h"
+
+namespace {
+
+/// The largest side `--screen` takes: beyond any display made, and what renderers draw at most.
+constexpr int MAX_SCREEN_SIDE = 16384;
+constexpr double MAX_NET_TIMEOUT_S = 600;
+
+const char* const USAGE =
+    "usage: frostwheel-sim [--screen WxH] [--data DIR] [--seed N] [--feed URL]\n"
+    "                      [--device android|ios] [--ads unsupported|supported]\n"
+    "                      [--net-timeout SECONDS] [SCRIPT]\n"
+    "       frostwheel-sim --levels\n"
+    "  --screen WxH           full-screen size, W and H whole numbers 1..16384 (default 1280x720)\n"
+    "  --data DIR             folder of the progress record, not empty (default: frostwheel-sim\n"
+    "                         in the temporary folder)\n"
+    "  --seed N               random seed, a whole number 0..18446744073709551615 (default 1)\n"
+    "  --feed URL             the promotion feed's http or https server (default: offline)\n"
+    "  --device android|ios   the build's device type (default android)\n"
+    "  --ads unsupported|supported  whether the ad service reports itself supported\n"
+    "  --net-timeout SECONDS  every request's time limit, above 0 and at most 600\n"
+    "  SCRIPT                 the script to run (standard input without it)\n";
+
+/// Says what was wrong on standard error, then how the command line goes; the exit code of a bad
+/// command line.
+int usageError(const std::string& what) {
+    std::cerr << "frostwheel-sim: " << what << '\n' << USAGE;
+    return 2;
+}
+
+bool allDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// One side of `--screen`: plain decimal digits (no sign, space or suffix), 1..MAX_SCREEN_SIDE.
+std::optional<int> screenSide(std::string_view s) {
+    if (!allDigits(s)) return std::nullopt;
+    long side = 0;
+    for (char c : s) {
+        side = side * 10 + (c - '0');
+        if (side > MAX_SCREEN_SIDE) return std::nullopt;  // stops before any digit count can overflow
+    }
+    if (side < 1) return std::nullopt;
+    return static_cast<int>(side);
+}
+
+std::optional<fw::ScreenSize> screenSize(std::string_view s) {
+    const auto x = s.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    auto w = screenSide(s.substr(0, x)), h = screenSide(s.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return fw::ScreenSize{*w, *h};
+}
+
+/// A seed: plain decimal digits that fit in 64 bits.
+std::optional<std::uint64_t> seedValue(std::string_view s) {
+    if (!allDigits(s)) return std::nullopt;
+    std::uint64_t v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     fw::SimOptions options;
@@ -24,63 +91,61 @@ int main(int argc, char** argv) {
     options.makeHttp = [](const fw::NetSettings& net) { return std::make_unique<fw::CurlHttpClient>(net); };
     const char* scriptPath = nullptr;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+        const std::string arg = argv[i];
         if (arg == "--levels") {
             std::cout << fw::levelsJson() << '\n';
             return 0;
-        } else if (arg == "--screen" && i + 1 < argc) {
-            int w = 0, h = 0;
-            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
-                std::cerr << "frostwheel-sim: --screen takes WxH, for example 1920x1080\n";
-                return 2;
-            }
-            options.screen = {w, h};
-        } else if (arg == "--data" && i + 1 < argc) {
-            options.dataDir = argv[++i];
-        } else if (arg == "--seed" && i + 1 < argc) {
-            options.seed = std::strtoull(argv[++i], nullptr, 10);
-        } else if (arg == "--feed" && i + 1 < argc) {
-            options.feedServer = argv[++i];
-            if (!fw::isWebAddress(options.feedServer)) {
-                std::cerr << "frostwheel-sim: --feed takes an http or https address\n";
-                return 2;
-            }
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::cout << USAGE;
+            return 0;
+        }
+        const bool takesValue = arg == "--screen" || arg == "--data" || arg == "--seed" || arg == "--feed" ||
+                                arg == "--device" || arg == "--ads" || arg == "--net-timeout";
+        if (!takesValue) {
+            if (!arg.empty() && arg[0] == '-') return usageError("unknown option '" + arg + "'");
+            if (arg.empty()) return usageError("SCRIPT is an empty name");
+            if (scriptPath) return usageError("one SCRIPT at most; '" + arg + "' is a second");
+            scriptPath = argv[i];
+            continue;
+        }
+        if (i + 1 >= argc) return usageError(arg + " needs a value");
+        const std::string value = argv[++i];
+        if (arg == "--screen") {
+            auto size = screenSize(value);
+            if (!size)
+                return usageError("--screen takes WxH, W and H whole numbers 1.." + std::to_string(MAX_SCREEN_SIDE) +
+                                  " (for example 1920x1080); got '" + value + "'");
+            options.screen = *size;
+        } else if (arg == "--data") {
+            if (value.empty()) return usageError("--data takes a folder; an empty name is none");
+            options.dataDir = value;
+        } else if (arg == "--seed") {
+            auto seed = seedValue(value);
+            if (!seed) return usageError("--seed takes a whole number 0..18446744073709551615; got '" + value + "'");
+            options.seed = *seed;
+        } else if (arg == "--feed") {
+            options.feedServer = value;
+            if (!fw::isWebAddress(options.feedServer))
+                return usageError("--feed takes an http or https address; got '" + value + "'");
             while (options.feedServer.size() > 1 && options.feedServer.back() == '/') options.feedServer.pop_back();
-        } else if (arg == "--device" && i + 1 < argc) {
-            options.device = argv[++i];
-            if (options.device != "android" && options.device != "ios") {
-                std::cerr << "frostwheel-sim: --device takes android or ios\n";
-                return 2;
-            }
-        } else if (arg == "--ads" && i + 1 < argc) {
-            std::string v = argv[++i];
-            if (v != "supported" && v != "unsupported") {
-                std::cerr << "frostwheel-sim: --ads takes supported or unsupported\n";
-                return 2;
-            }
-            options.adsSupported = v == "supported";
-        } else if (arg == "--net-timeout" && i + 1 < argc) {
+        } else if (arg == "--device") {
+            if (value != "android" && value != "ios")
+                return usageError("--device takes android or ios; got '" + value + "'");
+            options.device = value;
+        } else if (arg == "--ads") {
+            if (value != "supported" && value != "unsupported")
+                return usageError("--ads takes supported or unsupported; got '" + value + "'");
+            options.adsSupported = value == "supported";
+        } else if (arg == "--net-timeout") {
             char* end = nullptr;
-            double seconds = std::strtod(argv[++i], &end);
-            if (!end || *end || !(seconds > 0) || seconds > 600) {
-                std::cerr << "frostwheel-sim: --net-timeout takes seconds, above 0 and at most 600\n";
-                return 2;
-            }
+            double seconds = std::strtod(value.c_str(), &end);
+            if (!end || *end || !(seconds > 0) || seconds > MAX_NET_TIMEOUT_S)
+                return usageError("--net-timeout takes seconds, above 0 and at most 600; got '" + value + "'");
             for (fw::FetchLimits* limits : {&options.net.text, &options.net.picture}) {
                 limits->totalTimeoutS = seconds;
                 limits->connectTimeoutS = std::min(limits->connectTimeoutS, seconds);
             }
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << "usage: frostwheel-sim [--screen WxH] [--data DIR] [--seed N] [--feed URL]\n"
-                         "                      [--device android|ios] [--ads unsupported|supported]\n"
-                         "                      [--net-timeout SECONDS] [SCRIPT]\n"
-                         "       frostwheel-sim --levels\n";
-            return 0;
-        } else if (!scriptPath && arg[0] != '-') {
-            scriptPath = argv[i];
-        } else {
-            std::cerr << "frostwheel-sim: unknown argument '" << arg << "'\n";
-            return 2;
         }
     }
     try {

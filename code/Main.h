@@ -195,6 +195,9 @@ public:
     // The root's state in its groups (each type above says what it holds and who resets it).
     RunSettings settings;
     Progress progress;
+    /// The line that told the player the last save failed ("frostwheel: cannot save progress
+    /// to ..."), or "" while saves succeed.
+    std::string saveProblem;
     Lifecycle lifecycle;
     RaceState raceState;
     RaceOutcome outcome;

@@ -57,6 +57,7 @@ std::string Main::dumpJson(long tickCount, const std::function<void(JsonWriter&)
 
     settings.eachField(field);
     progress.eachField(field);
+    field("saveProblem", saveProblem);
     lifecycle.eachField(field);
     raceState.eachField(field);
     outcome.eachField(field);

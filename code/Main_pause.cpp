@@ -73,8 +73,10 @@ void Main::onBackBtn(KeyEvent& e) {
     e.stopPropagation();
     if (lifecycle.exitScreenPop) return;
     adStepForPopup();
-    lifecycle.exitScreenPop = true;
     screens.exitScreen = addStage("ExitPopup");
+    lifecycle.exitScreenPop = true;
+    // The popup must be answered: nothing beneath it takes a click meanwhile.
+    m_platform.stage.setModal(screens.exitScreen.get());
     subscribeButtons(screens.exitScreen, {"yesBtn", "noBtn"});
     m_platform.host.setKeyboardFocus();
     fireRedraw();
@@ -98,6 +100,7 @@ void Main::exitNo() {
         m_buttons.unsubscribe(*screens.exitScreen);
         screens.exitScreen->removeFromParent();
     }
+    m_platform.stage.setModal(nullptr);
     m_platform.host.setKeyboardFocus();
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <iostream>
 
 #include "code/Main.h"
 
@@ -22,6 +23,13 @@ std::optional<double> storedWhole(const KeyValueStore& store, const char* key, d
     if (!d || !std::isfinite(*d) || *d != std::floor(*d) || *d < lowest || *d > highest) return std::nullopt;
     return *d;
 }
+
+/// The text with every control character shown as '?', so that it prints as one line.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return text;
+}
 }  // namespace
 
 void Main::Save() {
@@ -31,14 +39,27 @@ void Main::Save() {
     saveData->set("selectableLevel", progress.selectableLevel);
     saveData->set("difficultyMod", m_shared.difficultyMod);
     saveData->set("done", progress.done);
-    saveData->flush();
+    if (saveData->flush()) {
+        saveProblem.clear();
+        return;
+    }
+    // The game plays on with its values in memory. The player hears of it once, not at every
+    // race, until a save gets through again.
+    bool told = !saveProblem.empty();
+    saveProblem = oneLine("frostwheel: cannot save progress to " + saveData->lastWriteProblem());
+    if (!told) std::cerr << saveProblem << '\n';
 }
 
 void Main::Load() {
     if (!saveData) return;
+    // The record holds these five keys only: anything else an older or foreign file carried is
+    // dropped here, before the first save could write it back.
+    saveData->keepOnly({"soundOn", "currentLevel", "selectableLevel", "difficultyMod", "done"});
     if (auto v = storedFlag(*saveData, "soundOn")) m_shared.soundOn = *v;
-    if (auto v = storedWhole(*saveData, "currentLevel", 1, settings.totalLevels)) m_shared.currentLevel = *v;
     if (auto v = storedWhole(*saveData, "selectableLevel", 1, settings.totalLevels)) progress.selectableLevel = *v;
+    // The play button starts the current level, so it must be one already unlocked; otherwise
+    // the first level stands.
+    if (auto v = storedWhole(*saveData, "currentLevel", 1, progress.selectableLevel)) m_shared.currentLevel = *v;
     if (auto v = storedWhole(*saveData, "difficultyMod", 0, 1)) m_shared.difficultyMod = *v;
     if (auto v = storedFlag(*saveData, "done")) progress.done = *v;
 }

@@ -3,6 +3,13 @@
 namespace fw {
 
 Clip::Ptr Main::addStage(const std::string& className) {
+    // A popup that is no longer shown cannot hold the game frozen: whatever took it away, the
+    // next screen lets go of it.
+    if (lifecycle.exitScreenPop && !(screens.exitScreen && screens.exitScreen->onStage())) {
+        lifecycle.exitScreenPop = false;
+        if (screens.exitScreen) m_buttons.unsubscribe(*screens.exitScreen);
+        m_platform.stage.setModal(nullptr);
+    }
     Clip::Ptr clip = m_platform.catalog.make(className);
     clip->setName(className);
     m_root->addChild(clip);

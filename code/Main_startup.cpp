@@ -7,19 +7,22 @@
 namespace fw {
 
 void Main::resize() {
-    ScreenSize screen = m_platform.host.fullScreenSize();
-    double W = std::max(screen.width, screen.height);
-    double H = std::min(screen.width, screen.height);
-    if (H <= 0) {  // a display that reports no size: take the design stage's
-        W = MainShared::STAGEWIDTH;
-        H = MainShared::STAGEHEIGHT;
-    }
+    // In double and held to MAX_SIDE whatever the host reports (0, negative, INT_MAX), so the ratio
+    // and the scaled widths below stay finite and far inside int, with room for the camera's sums.
+    static constexpr double MAX_SIDE = 1 << 16;  // far beyond any display's side
+    auto longAndShort = [](ScreenSize s, double& longSide, double& shortSide) {
+        const double a = s.width, b = s.height;
+        if (!(a > 0 && b > 0)) return false;
+        longSide = std::min(std::max(a, b), MAX_SIDE);
+        shortSide = std::min(std::min(a, b), MAX_SIDE);
+        return true;
+    };
+    double W = MainShared::STAGEWIDTH, H = MainShared::STAGEHEIGHT;  // a display that reports no size
+    longAndShort(m_platform.host.fullScreenSize(), W, H);
     auto& host = m_platform.host;
     if (m_shared.TYPE_DEVICE == MainShared::ANDROID_DEVICE && host.immersiveAvailable() && host.immersiveSupported()) {
         host.enterImmersive();
-        ScreenSize im = host.immersiveSize();
-        W = std::max(im.width, im.height);
-        H = std::min(im.width, im.height);
+        longAndShort(host.immersiveSize(), W, H);  // a size it cannot tell leaves the full screen's
     }
     m_shared.STAGEHEIGHTScale = static_cast<int>(H);
     m_shared.rescaleRatio = W / H;

@@ -1,29 +1,131 @@
 #include "platform/Storage.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pugixml.hpp>
 #include <sstream>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace fw {
 
 namespace fs = std::filesystem;
 
-FileKeyValueStore::FileKeyValueStore(fs::path folder, std::string recordName)
-    : m_folder(std::move(folder)), m_name(std::move(recordName)) {
+namespace {
+std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+fs::file_type typeOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return fs::file_type::regular;
+    if (S_ISDIR(mode)) return fs::file_type::directory;
+    if (S_ISFIFO(mode)) return fs::file_type::fifo;
+    if (S_ISSOCK(mode)) return fs::file_type::socket;
+    if (S_ISBLK(mode)) return fs::file_type::block;
+    if (S_ISCHR(mode)) return fs::file_type::character;
+    return fs::file_type::unknown;
+}
+
+std::string notRegular(fs::file_type type) {
+    const char* kind = "an unknown kind of file";
+    switch (type) {
+        case fs::file_type::directory: kind = "a directory"; break;
+        case fs::file_type::fifo: kind = "a named pipe"; break;
+        case fs::file_type::socket: kind = "a socket"; break;
+        case fs::file_type::block: kind = "a block device"; break;
+        case fs::file_type::character: kind = "a character device"; break;
+        default: break;
+    }
+    return std::string("not a regular file (") + kind + ")";
+}
+
+std::string tooLarge(std::uintmax_t bytes) {
+    return "too large for a record (" + std::to_string(bytes) + " bytes, at most " +
+           std::to_string(FileKeyValueStore::MAX_BYTES) + ")";
+}
+
+/// Reads an open record file into `data`, or says why not.
+std::string readRecordFile(int fd, std::string& data) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errnoText(errno);
+    if (!S_ISREG(st.st_mode)) return notRegular(typeOfMode(st.st_mode));
+    if (static_cast<std::uintmax_t>(st.st_size) > FileKeyValueStore::MAX_BYTES) return tooLarge(st.st_size);
+    // The file may still grow while it is read: the read stops one byte past the limit.
+    data.resize(FileKeyValueStore::MAX_BYTES + 1);
+    std::size_t got = 0;
+    while (got < data.size()) {
+        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errnoText(errno);
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > FileKeyValueStore::MAX_BYTES) return tooLarge(got);
+    data.resize(got);
+    return "";
+}
+}  // namespace
+
+FileKeyValueStore::FileKeyValueStore(fs::path folder, std::string recordName, std::vector<std::string> keys)
+    : m_folder(std::move(folder)), m_name(std::move(recordName)), m_keys(std::move(keys)) {
     m_path = m_folder / (m_name + ".xml");
+    // A write killed before its rename leaves a stale temporary copy that nothing else would
+    // remove. Only this record's own temporary name is touched, and only a file or a link.
+    std::error_code ec;
+    auto left = fs::symlink_status(tempPath(), ec).type();
+    if (left == fs::file_type::regular || left == fs::file_type::symlink) fs::remove(tempPath(), ec);
     read();
 }
 
+fs::path FileKeyValueStore::tempPath() const {
+    fs::path tmp = m_path;
+    tmp += ".tmp";
+    return tmp;
+}
+
+bool FileKeyValueStore::keeps(const std::string& key) const {
+    return m_keys.empty() || std::find(m_keys.begin(), m_keys.end(), key) != m_keys.end();
+}
+
 void FileKeyValueStore::read() {
-    std::error_code ec;
-    if (!fs::exists(m_path, ec)) return;
-    pugi::xml_document doc;
-    auto res = doc.load_file(m_path.c_str());
     std::string shown = m_path.string();
+    std::error_code ec;
+    // status follows links, so a link to a record reads as the record.
+    fs::file_status st = fs::status(m_path, ec);
+    if (st.type() == fs::file_type::not_found) return;
+    if (ec) {
+        m_problem = shown + ": " + ec.message();
+        return;
+    }
+    // Opening a named pipe would wait for a writer for ever, and a folder is not a record.
+    if (st.type() != fs::file_type::regular) {
+        m_problem = shown + ": " + notRegular(st.type());
+        return;
+    }
+    // O_NONBLOCK: should a pipe take the file's place after the check, the open still returns
+    // and the read refuses it.
+    int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        m_problem = shown + ": " + errnoText(errno);
+        return;
+    }
+    std::string data;
+    std::string problem = readRecordFile(fd, data);
+    ::close(fd);
+    if (!problem.empty()) {
+        m_problem = shown + ": " + problem;
+        return;
+    }
+    parse(data);
+}
+
+void FileKeyValueStore::parse(const std::string& data) {
+    std::string shown = m_path.string();
+    pugi::xml_document doc;
+    auto res = doc.load_buffer(data.data(), data.size());
     if (!res) {
         // pugixml keeps what it parsed before the error, so a truncated record still yields
         // the values written before the cut.
@@ -36,22 +138,28 @@ void FileKeyValueStore::read() {
     }
     for (auto v : record.children("value")) {
         std::string key = v.attribute("key").as_string();
+        // A key this record no longer holds is dropped unread: neither kept nor a fault.
+        if (key.empty() || !keeps(key) || m_values.count(key)) continue;
         std::string type = v.attribute("type").as_string();
         std::string text = v.text().as_string();
-        if (key.empty() || m_values.count(key)) continue;
         if (type == "boolean" && (text == "true" || text == "false")) {
             m_values[key] = text == "true";
         } else if (type == "number") {
             char* end = nullptr;
             double d = std::strtod(text.c_str(), &end);
             if (!text.empty() && end && *end == '\0' && std::isfinite(d)) m_values[key] = d;
-            else if (m_problem.empty()) m_problem = shown + ": value '" + key + "' is not a number";
+            else m_valueProblems.emplace_back(key, shown + ": value '" + key + "' is not a number");
         } else if (type == "string") {
             m_values[key] = text;
-        } else if (m_problem.empty()) {
-            m_problem = shown + ": value '" + key + "' has an unknown type '" + type + "'";
+        } else {
+            m_valueProblems.emplace_back(key, shown + ": value '" + key + "' has an unknown type '" + type + "'");
         }
     }
+}
+
+std::string FileKeyValueStore::loadProblem() const {
+    if (!m_problem.empty() || m_valueProblems.empty()) return m_problem;
+    return m_valueProblems.front().second;
 }
 
 std::optional<StoredValue> FileKeyValueStore::get(const std::string& key) const {
@@ -60,7 +168,20 @@ std::optional<StoredValue> FileKeyValueStore::get(const std::string& key) const 
     return it->second;
 }
 
-void FileKeyValueStore::set(const std::string& key, const StoredValue& value) { m_values[key] = value; }
+void FileKeyValueStore::set(const std::string& key, const StoredValue& value) {
+    if (keeps(key)) m_values[key] = value;
+}
+
+void FileKeyValueStore::keepOnly(std::vector<std::string> keys) {
+    m_keys = std::move(keys);
+    std::erase_if(m_values, [this](const auto& kv) { return !keeps(kv.first); });
+    std::erase_if(m_valueProblems, [this](const auto& kp) { return !keeps(kp.first); });
+}
+
+bool FileKeyValueStore::failWrite(const std::string& reason) {
+    m_writeProblem = m_path.string() + ": " + reason;
+    return false;
+}
 
 bool FileKeyValueStore::flush() {
     pugi::xml_document doc;
@@ -86,31 +207,55 @@ bool FileKeyValueStore::flush() {
     std::ostringstream out;
     doc.save(out, "  ");
     std::string data = out.str();
+    // What is written must be readable at the next start.
+    if (data.size() > MAX_BYTES) return failWrite(tooLarge(data.size()));
 
     std::error_code ec;
     fs::create_directories(m_folder, ec);
+    if (ec) return failWrite(ec.message());
+    // A folder or a pipe in the record's place is the player's to deal with: the rename would
+    // fail on the one and silently replace the other.
+    fs::file_status target = fs::status(m_path, ec);
+    if (fs::exists(target) && !fs::is_regular_file(target)) return failWrite(notRegular(target.type()));
+
     // Write beside the record and rename over it: a crash leaves the old record or the new one.
-    fs::path tmp = m_path;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
+    // O_NOFOLLOW and O_NONBLOCK: a link or a pipe under the temporary name fails the write
+    // instead of sending it elsewhere or waiting for a reader.
+    fs::path tmp = tempPath();
+    std::string tmpShown = "temporary file " + tmp.filename().string() + ": ";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return failWrite(tmpShown + errnoText(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failWrite(tmpShown + notRegular(typeOfMode(st.st_mode)));
+    }
+    auto abandon = [&](int err) {
+        ::close(fd);
+        fs::remove(tmp, ec);
+        return failWrite(errnoText(err));
+    };
     std::size_t written = 0;
     while (written < data.size()) {
         ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n <= 0) {
-            ::close(fd);
-            fs::remove(tmp, ec);
-            return false;
-        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return abandon(n < 0 ? errno : EIO);
         written += static_cast<std::size_t>(n);
     }
-    bool ok = ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), m_path.c_str()) != 0) {
+    if (::fsync(fd) != 0) return abandon(errno);
+    if (::close(fd) != 0) {
+        int err = errno;
         fs::remove(tmp, ec);
-        return false;
+        return failWrite(errnoText(err));
+    }
+    if (std::rename(tmp.c_str(), m_path.c_str()) != 0) {
+        int err = errno;
+        fs::remove(tmp, ec);
+        return failWrite(errnoText(err));
     }
     m_problem.clear();
+    m_valueProblems.clear();
+    m_writeProblem.clear();
     return true;
 }
 

@@ -2,11 +2,14 @@
 // Local key-value records that survive restarts. A record is a small set of typed values under
 // one name ("FrostwheelProgress"), stored as one file in the player's data folder.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace fw {
 
@@ -17,31 +20,56 @@ public:
     virtual ~KeyValueStore() = default;
     virtual std::optional<StoredValue> get(const std::string& key) const = 0;
     virtual void set(const std::string& key, const StoredValue& value) = 0;
+    /// Names the keys this record holds: any other key read from storage is dropped now, set is
+    /// ignored for it, and the next write stores only these. Call it before the first set.
+    virtual void keepOnly(std::vector<std::string> keys) = 0;
     /// Writes the record to storage now. Returns false when the write failed; the previous
     /// stored record is then left as it was.
     virtual bool flush() = 0;
     /// A description of what was wrong with the stored record when it was read, or "".
     virtual std::string loadProblem() const = 0;
+    /// Why the last write failed, as "<file>: <reason>"; "" before any write and after one that
+    /// succeeded.
+    virtual std::string lastWriteProblem() const = 0;
 };
 
 /// A record kept in `<folder>/<name>.xml`, written atomically (temporary file, flush, rename).
 /// A damaged file is read as far as it can be: every well-formed value is kept, the rest dropped.
+/// Only a regular file (or a link to one) of at most MAX_BYTES is read; anything else in its
+/// place is a damaged record, and a write does not replace it.
 class FileKeyValueStore : public KeyValueStore {
 public:
-    FileKeyValueStore(std::filesystem::path folder, std::string recordName);
+    /// The largest record file read or written.
+    static constexpr std::uintmax_t MAX_BYTES = 1 << 20;
+
+    /// Opens the record and reads it, keeping only `keys` (every key when empty). A temporary
+    /// file that a killed write left beside the record is removed first.
+    FileKeyValueStore(std::filesystem::path folder, std::string recordName, std::vector<std::string> keys = {});
     std::optional<StoredValue> get(const std::string& key) const override;
     void set(const std::string& key, const StoredValue& value) override;
+    void keepOnly(std::vector<std::string> keys) override;
     bool flush() override;
-    std::string loadProblem() const override { return m_problem; }
+    std::string loadProblem() const override;
+    std::string lastWriteProblem() const override { return m_writeProblem; }
     const std::filesystem::path& path() const { return m_path; }
+    /// Where a write puts the record before renaming it over the old one.
+    std::filesystem::path tempPath() const;
 
 private:
     void read();
+    void parse(const std::string& data);
+    bool keeps(const std::string& key) const;
+    bool failWrite(const std::string& reason);
     std::filesystem::path m_folder;
     std::filesystem::path m_path;
     std::string m_name;
+    std::vector<std::string> m_keys;
     std::map<std::string, StoredValue> m_values;
+    /// What was wrong with the file as a whole, and with single values in file order, each with
+    /// its key (so that a key dropped later takes its problem with it).
     std::string m_problem;
+    std::vector<std::pair<std::string, std::string>> m_valueProblems;
+    std::string m_writeProblem;
 };
 
 /// The player's data folder: $XDG_DATA_HOME/frostwheel, else ~/.local/share/frostwheel.

@@ -1,5 +1,6 @@
 #include "app/shared/GameSession.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "code/AssetRequirements.h"
@@ -15,6 +16,10 @@ GameSession::GameSession(Host& host, Clock& clock, const SoundFactory& makeSound
       platform{host, clock, random, *sound, stage, tweens, catalog, http, ads,
                [this](const std::string& name) { return std::make_unique<FileKeyValueStore>(dataDir, name); }},
       dataDir(std::move(data)) {
+    // The layout is computed once, from the size the game starts in: so is what can be clicked.
+    const ScreenSize screen = host.fullScreenSize();
+    stage.setVisibleArea(Stage::showAllArea(std::max(screen.width, screen.height),
+                                            std::min(screen.width, screen.height)));
     catalog.require(gameAssetRequirements());
     catalog.requireSounds(gameSoundRequirements());
     requireLevelProps(catalog);

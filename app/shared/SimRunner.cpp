@@ -21,11 +21,36 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
+// Every number a script gives is held within these, so that no command can overflow a count, run
+// for days, or put a point so far out that the display's sums lose their meaning.
+constexpr double MAX_TICKS = 10'000'000;  // a 30-minute ride is 54000 frames
+constexpr double MAX_WAIT_MS = 333'333'333;
+static_assert(MAX_WAIT_MS <= MAX_TICKS * HeadlessHost::FRAME_MS, "a wait may run no longer than a tick command");
+constexpr double MAX_COORDINATE = 100'000;  // design-stage units; the stage is 700 wide
+constexpr double MAX_PROGRESS_BYTES = 1e12;
+constexpr double MIN_TOUCH_ID = -2147483648.0, MAX_TOUCH_ID = 2147483647.0;
+
+/// A decimal number as a person writes one (`12`, `-3.5`, `1e3`): never hex, inf or nan.
 bool number(const std::string& s, double& v) {
+    if (s.empty() || s.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
     char* end = nullptr;
     v = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0' && std::isfinite(v);
+    return end && *end == '\0' && std::isfinite(v);
 }
+
+/// A number from `lo` to `hi` (and whole when asked).
+bool numberIn(const std::string& s, double lo, double hi, bool whole, double& v) {
+    return number(s, v) && v >= lo && v <= hi && (!whole || v == std::floor(v));
+}
+
+/// Two numbers from `lo` to `hi` into `a` and `b`; returns the first word that is not one, or null.
+const std::string* badPair(const std::string& x, const std::string& y, double lo, double hi, double& a, double& b) {
+    if (!numberIn(x, lo, hi, false, a)) return &x;
+    if (!numberIn(y, lo, hi, false, b)) return &y;
+    return nullptr;
+}
+
+std::string got(const std::string& word) { return "; got '" + word + "'"; }
 
 bool keyByName(const std::string& name, Key& key, char& letter) {
     letter = 0;
@@ -102,11 +127,15 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
 
     if (m_host.quitRequested()) return "the game has ended; '" + cmd + "' cannot run";
 
-    if (cmd == "tick" && w.size() == 2 && number(w[1], a) && a >= 0) {
+    if (cmd == "tick" && w.size() == 2) {
+        if (!numberIn(w[1], 0, MAX_TICKS, true, a))
+            return "tick takes a whole number of frames 0..10000000" + got(w[1]);
         for (long i = 0; i < static_cast<long>(a) && !m_host.quitRequested(); ++i) frame();
         return "";
     }
-    if (cmd == "wait" && w.size() == 2 && number(w[1], a) && a >= 0) {
+    if (cmd == "wait" && w.size() == 2) {
+        if (!numberIn(w[1], 0, MAX_WAIT_MS, false, a))
+            return "wait takes milliseconds 0..333333333 (ten million frames)" + got(w[1]);
         long n = std::lround(a / HeadlessHost::FRAME_MS);
         for (long i = 0; i < n && !m_host.quitRequested(); ++i) frame();
         return "";
@@ -126,7 +155,8 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
     if (cmd == "click" && (w.size() == 2 || w.size() == 3)) {
         Point p;
         if (w.size() == 3) {
-            if (!number(w[1], a) || !number(w[2], b)) return "click needs X Y or a PATH";
+            if (auto bad = badPair(w[1], w[2], -MAX_COORDINATE, MAX_COORDINATE, a, b))
+                return "click takes X Y, each -100000..100000, or a PATH" + got(*bad);
             p = {a, b};
         } else {
             Clip* c = resolve(w[1]);
@@ -135,12 +165,14 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
                 if (!up->isShown()) return "'" + w[1] + "' is not shown";
             Rect r = c->boundsIn(nullptr);
             p = {r.x + r.width / 2, r.y + r.height / 2};
+            if (!stage.visibleArea().contains(p)) return "'" + w[1] + "' lies off the display";
             // The click lands where the clip is; whatever lies above it there takes it instead.
             Clip* target = stage.clickTargetAt(p);
             bool reaches = false;
             for (Clip* t = target; t; t = t->parent()) reaches = reaches || t == c;
             if (!reaches) {
                 // Named as scripts name clips: from the game root's children on.
+                if (!target && stage.modal()) return "'" + w[1] + "' lies beneath a popup that must be answered first";
                 std::string by = target ? target->path() : "nothing";
                 if (by.rfind("root.", 0) == 0) by = by.substr(5);
                 return "'" + w[1] + "' is covered there by '" + by + "'";
@@ -154,10 +186,12 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
     }
     if (cmd == "touch" && (w.size() == 4 || w.size() == 5) && (w[1] == "down" || w[1] == "up")) {
         double id = 0;
-        if (!number(w[2], id) || id == 0) return "touch ids are whole numbers other than 0";
+        if (!numberIn(w[2], MIN_TOUCH_ID, MAX_TOUCH_ID, true, id) || id == 0)
+            return "touch ids are whole numbers other than 0, -2147483648..2147483647" + got(w[2]);
         Point p;
         if (w.size() == 5) {
-            if (!number(w[3], a) || !number(w[4], b)) return "touch needs ID X Y or ID PATH";
+            if (auto bad = badPair(w[3], w[4], -MAX_COORDINATE, MAX_COORDINATE, a, b))
+                return "touch takes ID X Y, X and Y each -100000..100000, or ID PATH" + got(*bad);
             p = {a, b};
         } else {
             Clip* c = resolve(w[3]);
@@ -188,11 +222,15 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
         stage.networkChanged.emit();
         return "";
     }
-    if (cmd == "progress" && w.size() == 3 && number(w[1], a) && number(w[2], b)) {
+    if (cmd == "progress" && w.size() == 3) {
+        if (auto bad = badPair(w[1], w[2], 0, MAX_PROGRESS_BYTES, a, b))
+            return "progress takes LOADED TOTAL, each 0..1000000000000 (bytes)" + got(*bad);
         game().onProgress(a, b);
         return "";
     }
-    if (cmd == "start" && w.size() == 2 && number(w[1], a) && a >= 1 && a <= LevelStore::LEVEL_COUNT && a == std::floor(a)) {
+    if (cmd == "start" && w.size() == 2) {
+        if (!numberIn(w[1], 1, LevelStore::LEVEL_COUNT, true, a))
+            return "start takes a level, a whole number 1.." + std::to_string(LevelStore::LEVEL_COUNT) + got(w[1]);
         if (game().rootFrame() != 3) return "'start' needs the title to have been reached";
         // Every way a player starts a race is closed while the game is in the background.
         if (!game().lifecycle.stageFocus) return "'start' cannot run while the game is inactive (after 'focus lost')";

@@ -25,9 +25,13 @@ class Catalog {
 public:
     using BehaviourFactory = std::function<std::unique_ptr<ClipBehaviour>(Clip&)>;
 
+    /// The most frames a class may have, and so the highest frame any attribute may name.
+    static constexpr int MAX_FRAMES = 10000;
+
     /// Reads every *.xml in `assetsDir`/catalog. Throws AssetError on the first problem found
-    /// (unreadable XML, a duplicate class, a child of an unknown class, a missing art or sound
-    /// file, an SVG without a usable viewBox).
+    /// (unreadable XML, a duplicate class, a child of an unknown class, a missing art file, a
+    /// missing or empty sound file, an SVG without a usable viewBox, a number attribute that is
+    /// not one whole finite number within its range, a bad colour or frame list).
     explicit Catalog(std::filesystem::path assetsDir);
 
     const std::filesystem::path& assetsDir() const { return m_assetsDir; }

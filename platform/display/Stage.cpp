@@ -1,5 +1,7 @@
 #include "platform/display/Stage.h"
 
+#include <algorithm>
+
 namespace fw {
 
 Stage::Stage() : m_root(Clip::create("stage")) { m_root->attachToStage(this); }
@@ -50,8 +52,23 @@ Clip* Stage::hitLeaf(Clip& clip, Point p, const Affine& parentToStage) {
     return &clip;
 }
 
+Rect Stage::showAllArea(double w, double h) {
+    if (w <= 0 || h <= 0) return {0, 0, DESIGN_WIDTH, DESIGN_HEIGHT};
+    const double scale = std::min(w / DESIGN_WIDTH, h / DESIGN_HEIGHT);
+    const double visibleW = w / scale, visibleH = h / scale;
+    return {(DESIGN_WIDTH - visibleW) / 2, (DESIGN_HEIGHT - visibleH) / 2, visibleW, visibleH};
+}
+
 Clip* Stage::clickTargetAt(Point p) {
-    Clip* leaf = hitLeaf(*m_root, p, Affine{});
+    // What the display does not show cannot be clicked, however far the art reaches.
+    if (!m_visible.contains(p)) return nullptr;
+    Clip* leaf = nullptr;
+    if (m_modal) {
+        Affine parentToStage = m_modal->parent() ? m_modal->parent()->stageTransform() : Affine{};
+        leaf = hitLeaf(*m_modal, p, parentToStage);
+    } else {
+        leaf = hitLeaf(*m_root, p, Affine{});
+    }
     // The target is the nearest clip from the leaf up that takes clicks; a parent with
     // mouseChildren off takes the click for its whole subtree.
     Clip* target = nullptr;
@@ -87,6 +104,7 @@ void Stage::bubbleClick(Clip& target, Point p) {
 
 void Stage::forget(Clip* clip) {
     if (m_pressed == clip) m_pressed = nullptr;
+    if (m_modal == clip) m_modal = nullptr;
 }
 
 void Stage::setPressedClip(Clip* c) {

@@ -42,8 +42,20 @@ public:
     KeyEvent dispatchKeyDown(Key key, char letter = 0);
     KeyEvent dispatchKeyUp(Key key, char letter = 0);
 
+    /// The part of the design stage the display shows, in stage coordinates. Nothing outside it
+    /// takes a click. Until set, the design stage itself.
+    void setVisibleArea(Rect area) { m_visible = area; }
+    const Rect& visibleArea() const { return m_visible; }
+    /// The part of the design stage that show-all scaling puts on a display of that size.
+    static Rect showAllArea(double displayWidth, double displayHeight);
+
+    /// While set, only this clip's subtree takes clicks (a popup that must be answered). Cleared
+    /// by `setModal(nullptr)` or when the clip leaves the stage.
+    void setModal(Clip* clip) { m_modal = clip; }
+    Clip* modal() const { return m_modal; }
+
     /// The clip that would take a click at a stage point (deepest clip under it that takes
-    /// clicks), or nullptr.
+    /// clicks), or nullptr: also outside the visible area, and outside a modal clip.
     Clip* clickTargetAt(Point stagePoint);
     /// A click at a stage point: routed to the target, then up through its parents.
     void dispatchClick(Point stagePoint);
@@ -68,6 +80,8 @@ private:
 
     Clip::Ptr m_root;
     Clip* m_pressed = nullptr;
+    Clip* m_modal = nullptr;
+    Rect m_visible{0, 0, DESIGN_WIDTH, DESIGN_HEIGHT};
 };
 
 }  // namespace fw

@@ -17,11 +17,14 @@ std::string writeScreenshot(Stage& stage, const std::filesystem::path& assetsDir
         return std::string("cannot make a software renderer: ") + SDL_GetError();
     }
     std::string error;
-    {
+    try {
         SdlRenderer draw(renderer, assetsDir);
         draw.draw(stage, width, height, 1.0);
         SDL_RenderPresent(renderer);
         if (IMG_SavePNG(surface, file.c_str()) != 0) error = file.string() + ": " + IMG_GetError();
+    } catch (const std::exception& e) {
+        // A renderer that cannot start (its fonts are missing) says why, and leaves nothing behind.
+        error = e.what();
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);

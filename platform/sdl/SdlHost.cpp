@@ -63,6 +63,13 @@ SdlHost::SdlHost(ScreenSize size, std::filesystem::path assetsDir) {
     m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    // The game lays itself out once, for the size it starts in; a window resized later shows that
+    // same frame scaled uniformly into it, with bars where the shapes differ, and SDL maps the
+    // pointer back into it.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    m_gameSize = {w > 0 ? w : size.width, h > 0 ? h : size.height};
+    SDL_RenderSetLogicalSize(m_renderer, m_gameSize.width, m_gameSize.height);
     m_draw = std::make_unique<SdlRenderer>(m_renderer, std::move(assetsDir));
     m_hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     m_arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
@@ -77,11 +84,7 @@ SdlHost::~SdlHost() {
     if (m_window) SDL_DestroyWindow(m_window);
 }
 
-ScreenSize SdlHost::fullScreenSize() const {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m_renderer, &w, &h);
-    return {w, h};
-}
+ScreenSize SdlHost::fullScreenSize() const { return m_gameSize; }
 
 void SdlHost::setKeyboardFocus() { SDL_RaiseWindow(m_window); }
 
@@ -111,20 +114,9 @@ double SdlHost::nowMs() const {
     return double(SDL_GetPerformanceCounter() - m_start) * 1000.0 / double(SDL_GetPerformanceFrequency());
 }
 
-void SdlHost::outputPoint(int x, int y, int& px, int& py) const {
-    int ww, wh, ow, oh;
-    SDL_GetWindowSize(m_window, &ww, &wh);
-    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
-    px = ww > 0 ? x * ow / ww : x;
-    py = wh > 0 ? y * oh / wh : y;
-}
-
+// Pointer events arrive in the game's own pixels (the renderer's logical size).
 Point SdlHost::stagePoint(int x, int y) const {
-    int ww, wh, ow, oh;
-    SDL_GetWindowSize(m_window, &ww, &wh);
-    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
-    double px = ww > 0 ? x * double(ow) / ww : x, py = wh > 0 ? y * double(oh) / wh : y;
-    return SdlRenderer::toStage(ow, oh, px, py);
+    return SdlRenderer::toStage(m_gameSize.width, m_gameSize.height, x, y);
 }
 
 std::int64_t SdlHost::touchId(SDL_FingerID finger) {
@@ -153,9 +145,7 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
         case SDL_MOUSEBUTTONDOWN: {
             if (e.button.button != SDL_BUTTON_LEFT) break;
             if (m_overlay.pressDown) {
-                int px, py;
-                outputPoint(e.button.x, e.button.y, px, py);
-                if (m_overlay.pressDown(px, py)) {
+                if (m_overlay.pressDown(e.button.x, e.button.y)) {
                     m_overlayHasPress = true;
                     break;
                 }
@@ -196,9 +186,8 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
         }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP: {
-            int ow, oh;
-            SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
-            Point p = SdlRenderer::toStage(ow, oh, e.tfinger.x * ow, e.tfinger.y * oh);
+            const int gw = m_gameSize.width, gh = m_gameSize.height;
+            Point p = SdlRenderer::toStage(gw, gh, e.tfinger.x * gw, e.tfinger.y * gh);
             std::int64_t id = touchId(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
                 stage.dispatchTouchBegin({id, p});
@@ -226,8 +215,7 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
 }
 
 void SdlHost::drawNow(Stage& stage, double blend) {
-    int w, h;
-    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    const int w = m_gameSize.width, h = m_gameSize.height;
     m_draw->draw(stage, w, h, blend);
     if (m_overlay.draw) m_overlay.draw(m_renderer, w, h);
     SDL_RenderPresent(m_renderer);
@@ -260,9 +248,7 @@ void SdlHost::run(Stage& stage, Tweener& tweens, const std::function<void()>& pe
             if (perFrame) perFrame();
             drawNow(stage, std::clamp(pending / step, 0.0, 1.0));
             // What is left of this tick's time prepares art the view is about to reach.
-            int w, h;
-            SDL_GetRendererOutputSize(m_renderer, &w, &h);
-            m_draw->prefetch(stage, w, h, std::min(8.0, 14.0 - (nowMs() - now)));
+            m_draw->prefetch(stage, m_gameSize.width, m_gameSize.height, std::min(8.0, 14.0 - (nowMs() - now)));
         } else {
             last = now;
             lastTick = now;

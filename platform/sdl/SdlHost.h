@@ -58,12 +58,12 @@ private:
     void handle(const SDL_Event& e, Stage& stage);
     void drawNow(Stage& stage, double blend);
     Point stagePoint(int x, int y) const;
-    /// A window point in the renderer's output pixels.
-    void outputPoint(int x, int y, int& px, int& py) const;
     std::int64_t touchId(SDL_FingerID finger);
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
+    /// The drawable size the game started in, kept for the whole run.
+    ScreenSize m_gameSize;
     std::unique_ptr<SdlRenderer> m_draw;
     double m_fps = 30;
     bool m_quit = false;

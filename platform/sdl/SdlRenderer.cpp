@@ -4,19 +4,25 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
+
+#include "platform/display/Catalog.h"
 
 namespace fw {
 
 namespace {
 constexpr int MAX_TILE = 1024;  // device pixels per art tile side
 constexpr double RASTER_STEP = 1.1;
-// The text faces, from the font folder the build was configured with.
-const char* FONT_REGULAR = FROSTWHEEL_FONT_DIR "/DejaVuSans.ttf";
-const char* FONT_BOLD = FROSTWHEEL_FONT_DIR "/DejaVuSans-Bold.ttf";
+// The text faces, found in fontDir().
+constexpr const char* FONT_REGULAR = "DejaVuSans.ttf";
+constexpr const char* FONT_BOLD = "DejaVuSans-Bold.ttf";
 constexpr double STAGE_W = Stage::DESIGN_WIDTH;
 constexpr double STAGE_H = Stage::DESIGN_HEIGHT;
 
@@ -35,11 +41,35 @@ double quantise(double k) {
     if (k <= 0) return 0;
     return std::pow(RASTER_STEP, std::ceil(std::log(k) / std::log(RASTER_STEP) - 1e-9));
 }
+
+// Without this check a missing face is found only when text is drawn, and then draws nothing.
+void checkFace(const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        int why = errno;
+        throw AssetError("fonts: cannot open " + file.string() + ": " + std::strerror(why));
+    }
+    std::fclose(f);
+    TTF_Font* font = TTF_OpenFont(file.c_str(), 12);
+    if (!font) throw AssetError("fonts: " + file.string() + " is not a usable font: " + TTF_GetError());
+    TTF_CloseFont(font);
+}
 }  // namespace
 
+std::filesystem::path SdlRenderer::fontDir() {
+    if (const char* env = std::getenv("FROSTWHEEL_FONTS"); env && *env) return env;
+    return FROSTWHEEL_FONT_DIR;
+}
+
+std::filesystem::path SdlRenderer::fontFile(bool bold) { return fontDir() / (bold ? FONT_BOLD : FONT_REGULAR); }
+
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsDir)
-    : m_renderer(renderer), m_assetsDir(std::move(assetsDir)) {
-    if (!TTF_WasInit()) TTF_Init();
+    : m_renderer(renderer), m_assetsDir(std::move(assetsDir)), m_regularFace(fontFile(false)),
+      m_boldFace(fontFile(true)) {
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        throw std::runtime_error(std::string("cannot start the text renderer: ") + TTF_GetError());
+    checkFace(m_regularFace);
+    checkFace(m_boldFace);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -312,7 +342,7 @@ void SdlRenderer::prefetch(Stage& stage, int outW, int outH, double budgetMs) {
     std::string key = std::string(bold ? "b" : "r") + std::to_string(px) + "o" + std::to_string(outline);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(bold ? FONT_BOLD : FONT_REGULAR, px);
+    TTF_Font* f = TTF_OpenFont((bold ? m_boldFace : m_regularFace).c_str(), px);
     if (f && outline > 0) TTF_SetFontOutline(f, outline);
     return m_fonts[key] = f;
 }

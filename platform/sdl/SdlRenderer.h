@@ -17,6 +17,9 @@ namespace fw {
 
 class SdlRenderer {
 public:
+    /// Opens both text faces first, so that missing fonts stop the game at start-up like any
+    /// other asset: throws AssetError naming the first face that cannot be used
+    /// ("fonts: cannot open /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf: No such file or directory").
     SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsDir);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
@@ -31,10 +34,15 @@ public:
     /// Converts a device pixel to stage coordinates.
     static Point toStage(int w, int h, double px, double py);
 
+    /// The folder of the text faces: $FROSTWHEEL_FONTS when set and not empty, else the folder
+    /// the build was configured with (FROSTWHEEL_FONT_DIR).
+    static std::filesystem::path fontDir();
+    /// The regular or the bold face in fontDir().
+    static std::filesystem::path fontFile(bool bold);
+
     /// Uses up to `budgetMs` to prepare pictures in and around the view that are not ready yet,
     /// so that scrolling into them later does not stall a frame. Draws nothing.
     void prefetch(Stage& stage, int outputWidth, int outputHeight, double budgetMs);
-
 
 private:
     struct Texture {
@@ -59,6 +67,7 @@ private:
 
     SDL_Renderer* m_renderer;
     std::filesystem::path m_assetsDir;
+    std::filesystem::path m_regularFace, m_boldFace;  ///< as checked when made
     std::map<std::string, Texture> m_art;
     std::map<std::string, std::string> m_svg;
     std::map<std::string, Texture> m_text;

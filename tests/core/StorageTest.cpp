@@ -1,8 +1,16 @@
 #include "platform/Storage.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <sstream>
 
 namespace fw {
 namespace {
@@ -18,7 +26,25 @@ struct StorageFixture : ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
     void write(const std::string& text) { std::ofstream(dir / "Rec.xml") << text; }
+    fs::path record() const { return dir / "Rec.xml"; }
+    std::string fileText(const fs::path& p) const {
+        std::ostringstream out;
+        out << std::ifstream(p).rdbuf();
+        return out.str();
+    }
 };
+
+/// Opens `dir`'s record on a thread. Should the open block (a named pipe read as a file), the
+/// test gives the pipe a writer so that it returns, and fails instead of hanging.
+std::unique_ptr<FileKeyValueStore> openUnblocked(const fs::path& dir) {
+    auto pending = std::async(std::launch::async, [dir] { return std::make_unique<FileKeyValueStore>(dir, "Rec"); });
+    if (pending.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+        ADD_FAILURE() << "opening the record blocked";
+        int fd = ::open((dir / "Rec.xml").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    return pending.get();
+}
 
 TEST_F(StorageFixture, KeepsTypedValuesAcrossARestart) {
     {
@@ -72,9 +98,156 @@ TEST_F(StorageFixture, AFailedWriteLeavesThePreviousRecord) {
     fs::create_directories(dir / "Rec.xml.tmp");
     store.set("currentLevel", 9.0);
     EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.lastWriteProblem(), record().string() + ": temporary file Rec.xml.tmp: Is a directory");
     fs::remove_all(dir / "Rec.xml.tmp");
     FileKeyValueStore again(dir, "Rec");
     EXPECT_EQ(again.get("currentLevel"), StoredValue(3.0));
+}
+
+TEST_F(StorageFixture, OnlyARegularFileIsReadOrReplaced) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& at, const fs::path& aside)> make;
+        const char* kind;
+    } cases[] = {
+        {"a folder", [](auto& at, auto&) { fs::create_directory(at); }, "a directory"},
+        {"a named pipe", [](auto& at, auto&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }, "a named pipe"},
+        {"a link to a folder",
+         [](auto& at, auto& aside) {
+             fs::create_directory(aside);
+             fs::create_symlink(aside, at);
+         },
+         "a directory"},
+        {"a link to a named pipe",
+         [](auto& at, auto& aside) {
+             ASSERT_EQ(::mkfifo(aside.c_str(), 0644), 0);
+             fs::create_symlink(aside, at);
+         },
+         "a named pipe"},
+    };
+    for (auto& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make(record(), dir / "elsewhere");
+        const std::string expected = record().string() + ": not a regular file (" + c.kind + ")";
+        auto store = openUnblocked(dir);
+        EXPECT_EQ(store->loadProblem(), expected) << c.what;
+        EXPECT_FALSE(store->get("currentLevel")) << c.what;
+        // What stands in the record's place is not the store's to delete or replace.
+        auto before = fs::symlink_status(record()).type();
+        store->set("currentLevel", 2.0);
+        EXPECT_FALSE(store->flush()) << c.what;
+        EXPECT_EQ(store->lastWriteProblem(), expected) << c.what;
+        EXPECT_EQ(fs::symlink_status(record()).type(), before) << c.what;
+        EXPECT_FALSE(fs::exists(dir / "Rec.xml.tmp")) << c.what;
+    }
+}
+
+TEST_F(StorageFixture, ReadsARecordThroughALink) {
+    std::ofstream(dir / "kept.xml") << R"(<record name="Rec"><value key="currentLevel" type="number">4</value>)"
+                                     << "</record>";
+    fs::create_symlink(dir / "kept.xml", record());
+    FileKeyValueStore store(dir, "Rec");
+    EXPECT_EQ(store.loadProblem(), "");
+    EXPECT_EQ(store.get("currentLevel"), StoredValue(4.0));
+    store.set("currentLevel", 5.0);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(FileKeyValueStore(dir, "Rec").get("currentLevel"), StoredValue(5.0));
+}
+
+TEST_F(StorageFixture, AHugeRecordFileIsRefusedUnreadAndTheNextWriteReplacesIt) {
+    const std::uintmax_t size = 60u << 20;
+    std::ofstream(record()) << R"(<record name="Rec"><value key="currentLevel" type="number">4</value>)";
+    fs::resize_file(record(), size);  // sparse: the disk holds almost nothing
+    FileKeyValueStore store(dir, "Rec");
+    EXPECT_EQ(store.loadProblem(),
+              record().string() + ": too large for a record (62914560 bytes, at most 1048576)");
+    EXPECT_FALSE(store.get("currentLevel"));
+    store.set("currentLevel", 2.0);
+    ASSERT_TRUE(store.flush());
+    EXPECT_LT(fs::file_size(record()), 1000u);
+}
+
+TEST_F(StorageFixture, AWriteToAFolderThatCannotBeMadeFailsAndSaysWhy) {
+    std::ofstream(dir / "plain") << "a file, not a folder";
+    struct Case {
+        fs::path folder;
+        const char* reason;
+    } cases[] = {
+        {dir / "plain" / "frostwheel", "Not a directory"},
+        {dir / "plain", "Not a directory"},
+        {"/proc/fw-no-such-folder/frostwheel", "No such file or directory"},
+        {"/proc", "temporary file Rec.xml.tmp: No such file or directory"},
+    };
+    for (auto& c : cases) {
+        FileKeyValueStore store(c.folder, "Rec");
+        EXPECT_EQ(store.loadProblem(), "") << c.folder;  // nothing there: a first run
+        EXPECT_EQ(store.lastWriteProblem(), "") << c.folder;
+        store.set("currentLevel", 2.0);
+        EXPECT_FALSE(store.flush()) << c.folder;
+        EXPECT_EQ(store.lastWriteProblem(), (c.folder / "Rec.xml").string() + ": " + c.reason);
+        // The value stays in memory for the rest of the run.
+        EXPECT_EQ(store.get("currentLevel"), StoredValue(2.0)) << c.folder;
+    }
+    // A write that gets through again clears the complaint.
+    FileKeyValueStore store(dir / "plain" / "frostwheel", "Rec");
+    EXPECT_FALSE(store.flush());
+    fs::remove(dir / "plain");
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(store.lastWriteProblem(), "");
+}
+
+TEST_F(StorageFixture, KeepsOnlyTheKeysOfItsRecord) {
+    const std::string blob(200000, 'x');
+    struct Case {
+        const char* how;
+        std::function<std::unique_ptr<FileKeyValueStore>(const fs::path&)> open;
+    } cases[] = {
+        {"named when opened",
+         [](auto& d) { return std::make_unique<FileKeyValueStore>(d, "Rec", std::vector<std::string>{"a", "b"}); }},
+        {"named after opening",
+         [](auto& d) {
+             auto s = std::make_unique<FileKeyValueStore>(d, "Rec");
+             s->keepOnly({"a", "b"});
+             return s;
+         }},
+    };
+    for (auto& c : cases) {
+        write(R"(<record name="Rec"><value key="a" type="number">1</value><value key="old" type="string">)" + blob +
+              R"(</value><value key="odd" type="colour">red</value>)" +
+              R"(<value key="b" type="boolean">true</value></record>)");
+        auto store = c.open(dir);
+        EXPECT_EQ(store->get("a"), StoredValue(1.0)) << c.how;
+        EXPECT_EQ(store->get("b"), StoredValue(true)) << c.how;
+        EXPECT_FALSE(store->get("old")) << c.how;
+        // A value the record no longer holds is not a fault of the record, whatever its shape.
+        EXPECT_EQ(store->loadProblem(), "") << c.how;
+        store->set("stray", std::string("ignored"));
+        ASSERT_TRUE(store->flush());
+        FileKeyValueStore everything(dir, "Rec");
+        EXPECT_FALSE(everything.get("old")) << c.how;
+        EXPECT_FALSE(everything.get("odd")) << c.how;
+        EXPECT_FALSE(everything.get("stray")) << c.how;
+        EXPECT_EQ(everything.get("a"), StoredValue(1.0)) << c.how;
+        EXPECT_LT(fs::file_size(record()), 1000u) << c.how;
+    }
+}
+
+TEST_F(StorageFixture, OpeningRemovesOnlyItsOwnLeftoverTemporaryFile) {
+    write(R"(<record name="Rec"><value key="a" type="number">1</value></record>)");
+    std::ofstream(dir / "Rec.xml.tmp") << "<record name=\"Rec\"><value key=\"a\" type=\"num";
+    const fs::path others[] = {dir / "Other.xml.tmp", dir / "Rec.xml.tmp.keep", dir / "Rec.tmp",
+                               dir / "sub" / "Rec.xml.tmp"};
+    fs::create_directories(dir / "sub");
+    for (auto& p : others) std::ofstream(p) << "not the store's";
+    FileKeyValueStore store(dir, "Rec");
+    EXPECT_FALSE(fs::exists(dir / "Rec.xml.tmp"));
+    for (auto& p : others) EXPECT_EQ(fileText(p), "not the store's") << p;
+    EXPECT_EQ(store.get("a"), StoredValue(1.0));
+    // A folder under that name is not a leftover of a write: it stays.
+    fs::create_directory(dir / "Rec.xml.tmp");
+    FileKeyValueStore again(dir, "Rec");
+    EXPECT_TRUE(fs::is_directory(dir / "Rec.xml.tmp"));
 }
 
 }  // namespace

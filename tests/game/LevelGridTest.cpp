@@ -129,7 +129,8 @@ TEST_F(LevelGrid, EveryShowingBuildsAFreshGridOnPageOne) {
     show(3, 2);
     g.run("click SelectLevel.nextBtn\ntick 15\n");
     g.game().progress.selectableLevel = 5;
-    g.run("click SelectLevel.containerHolder.zone1.level3\ntick 1\n");  // from page 2's hidden page 1
+    // A race of level 3 starts while the grid is on page 2 (page 1, off the display, takes no click).
+    g.run("start 3\ntick 1\n");
     g.game().resetLevel();
     g.game().selectLevel();
     EXPECT_EQ(code().currentZone, 1);

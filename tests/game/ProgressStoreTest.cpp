@@ -77,6 +77,35 @@ TEST(ProgressStore, StoredValuesReplaceTheDefaultsKeyByKey) {
     }
 }
 
+TEST(ProgressStore, TheCurrentLevelIsTakenOnlyWhenItIsUnlocked) {
+    struct Case {
+        const char* what;
+        std::string record;
+        double current, unlocked;
+    } cases[] = {
+        {"beyond the unlocked level", value("currentLevel", "number", "7") + value("selectableLevel", "number", "3"), 1,
+         3},
+        {"with no unlocked level stored", value("currentLevel", "number", "4"), 1, 1},
+        {"with an unlocked level out of range",
+         value("currentLevel", "number", "3") + value("selectableLevel", "number", "99"), 1, 1},
+        {"with an unlocked level not whole",
+         value("currentLevel", "number", "3") + value("selectableLevel", "number", "3.5"), 1, 1},
+        {"at the unlocked level", value("currentLevel", "number", "3") + value("selectableLevel", "number", "3"), 3,
+         3},
+    };
+    for (auto& c : cases) {
+        auto dir = freshDataDir();
+        writeRecord(dir, c.record);
+        SimGame g(ScreenSize{1280, 720}, dir);
+        g.toTitle();
+        EXPECT_EQ(g.game().progress.selectableLevel, c.unlocked) << c.what;
+        // The play button races the current level.
+        g.run("click TitleScreen.playTitle\nclick Instructions.playInstr\nclick SelectLevel.playSelectLvl\ntick 1\n");
+        EXPECT_TRUE(g.game().raceRunning()) << c.what;
+        EXPECT_EQ(g.shared().currentLevel, c.current) << c.what;
+    }
+}
+
 TEST(ProgressStore, ACutOffRecordKeepsTheValuesBeforeTheCut) {
     auto dir = freshDataDir();
     {
@@ -137,6 +166,91 @@ TEST(ProgressStore, OnlyThePlayButtonAndAWinWrite) {
     g.toTitle();
     // The play button saved the difficulty with the sound still on.
     EXPECT_EQ(inMemory(g), (Progress{true, 1, 1, 1, false}));
+}
+
+/// The dump's "saveProblem" field as it is written, quotes included.
+std::string saveProblemInDump(SimGame& g) {
+    std::string dump = g.run("dump\n");
+    const std::string key = "\"saveProblem\":";
+    auto at = dump.find(key);
+    if (at == std::string::npos) return "<no saveProblem in the dump>";
+    at += key.size();
+    return dump.substr(at, dump.find('"', at + 1) + 1 - at);
+}
+
+std::string quoted(const std::string& s) { return '"' + s + '"'; }
+
+TEST(ProgressStore, AnUnwritableRecordIsToldOnceAndTheGamePlaysOn) {
+    const auto scratch = freshDataDir();
+    std::ofstream(scratch / "plain") << "a file, not a folder";
+    struct Case {
+        const char* what;
+        std::filesystem::path data;
+        std::filesystem::path stays;  // what the player put in the way, or ""
+        const char* reason;
+    } cases[] = {
+        {"a folder in the record's place", scratch / "asFolder",
+         scratch / "asFolder" / "FrostwheelProgress.xml" / "inside", "not a regular file (a directory)"},
+        {"a data folder under a file", scratch / "plain" / "frostwheel", scratch / "plain", "Not a directory"},
+        {"a data folder under /proc", "/proc/fw-no-such-folder/frostwheel", "", "No such file or directory"},
+    };
+    std::filesystem::create_directories(cases[0].stays);
+    for (auto& c : cases) {
+        const std::string line =
+            "frostwheel: cannot save progress to " + (c.data / "FrostwheelProgress.xml").string() + ": " + c.reason;
+        SimGame g(ScreenSize{1280, 720}, c.data);
+        g.toTitle();
+        EXPECT_EQ(inMemory(g), DEFAULTS) << c.what;
+        EXPECT_EQ(saveProblemInDump(g), quoted("")) << c.what;
+        ::testing::internal::CaptureStderr();
+        g.run("click TitleScreen.playTitle\nclick Instructions.playInstr\nclick SelectLevel.diffbtns.normal\n");
+        g.run("click SelectLevel.playSelectLvl\ntick 1\n");
+        g.game().Save();
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        // One line for two failed saves; the race goes on with the choice in memory.
+        EXPECT_EQ(told, line + "\n") << c.what;
+        EXPECT_EQ(saveProblemInDump(g), quoted(line)) << c.what;
+        EXPECT_TRUE(g.game().raceRunning()) << c.what;
+        EXPECT_EQ(g.shared().difficultyMod, 1) << c.what;
+        EXPECT_TRUE(c.stays.empty() || std::filesystem::exists(c.stays)) << c.what;
+    }
+}
+
+TEST(ProgressStore, ASaveThatGetsThroughEndsTheComplaintAndTheNextFailureIsToldAgain) {
+    const auto scratch = freshDataDir();
+    const auto data = scratch / "blocked" / "frostwheel";
+    const std::string line = "frostwheel: cannot save progress to " + (data / "FrostwheelProgress.xml").string() +
+                             ": Not a directory\n";
+    auto block = [&] { std::ofstream(scratch / "blocked") << "a file, not a folder"; };
+    block();
+    SimGame g(ScreenSize{1280, 720}, data);
+    g.toTitle();
+    ::testing::internal::CaptureStderr();
+    g.game().Save();
+    std::filesystem::remove(scratch / "blocked");
+    g.game().Save();
+    EXPECT_EQ(saveProblemInDump(g), quoted(""));
+    EXPECT_TRUE(std::filesystem::exists(data / "FrostwheelProgress.xml"));
+    std::filesystem::remove_all(scratch / "blocked");
+    block();
+    g.game().Save();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), line + line);
+}
+
+TEST(ProgressStore, ASaveKeepsTheFiveKeysAndDropsTheRest) {
+    auto dir = freshDataDir();
+    writeRecord(dir, value("selectableLevel", "number", "4") + value("done", "boolean", "true") +
+                         value("bestTimes", "string", std::string(300000, '9').c_str()) +
+                         value("bonusBike", "boolean", "true"));
+    SimGame g(ScreenSize{1280, 720}, dir);
+    g.toTitle();
+    g.game().Save();
+    FileKeyValueStore store(dir, "FrostwheelProgress");
+    EXPECT_FALSE(store.get("bestTimes"));
+    EXPECT_FALSE(store.get("bonusBike"));
+    EXPECT_EQ(store.get("selectableLevel"), StoredValue{4.0});
+    EXPECT_EQ(store.get("done"), StoredValue{true});
+    EXPECT_LT(std::filesystem::file_size(dir / "FrostwheelProgress.xml"), 1000u);
 }
 
 }  // namespace
