@@ -31,8 +31,7 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "finish", 100.31, 1.162, 6.0, 0.95, 0.0, true, 0},
     {"rectangle", "death", 52.65, 8.81, 0.375, 52.65, 0.0, true, 0},
     {"rectangle", "terrain", 53.32, 4.834, 0.4, 0.1, 0.0, false, 0},
-    {"rectangle", "terrain", 53.095, 6.078, 0.873, 0.1, 0.261, false, 0},
-    {"rectangle", "terrain", 52.645, 7.766, 0.873, 0.1, 0.261, false, 0},
+    {"rectangle", "terrain", 52.87, 6.922, 1.747, 0.1, 0.261, false, 0},
     {"rectangle", "terrain", 42.535, 8.61, 9.884, 0.1, 1.571, false, 0},
     {"rectangle", "terrain", 32.436, 8.031, 0.618, 0.1, 2.785, false, 0},
     {"rectangle", "terrain", 32.22, 7.052, 0.4, 0.1, 3.142, false, 0},
@@ -75,6 +74,7 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "terrain", 93.715, 8.61, 10.986, 0.1, 1.571, false, 0},
     {"rectangle", "terrain", 82.424, 7.833, 0.835, 0.1, 2.768, false, 0},
     {"rectangle", "terrain", 82.12, 6.656, 0.4, 0.1, 3.142, false, 0},
+    {"rectangle", "terrain", 3.571, 3.79, 2.026, 0.1, 3.266, false, 0},
 };
 
 const std::span<const LevelRecord> level11{kRecords};

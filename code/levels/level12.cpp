@@ -48,8 +48,7 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "terrain", 52.392, 6.226, 0.727, 0.1, 0.315, false, 0},
     {"rectangle", "terrain", 51.942, 7.609, 0.727, 0.1, 0.315, false, 0},
     {"rectangle", "terrain", 43.819, 8.3, 7.898, 0.1, 1.571, false, 0},
-    {"rectangle", "terrain", 35.714, 7.788, 0.553, 0.1, 2.756, false, 0},
-    {"rectangle", "terrain", 35.298, 6.764, 0.553, 0.1, 2.756, false, 0},
+    {"rectangle", "terrain", 35.506, 7.276, 1.105, 0.1, 2.756, false, 0},
     {"rectangle", "terrain", 35.09, 5.852, 0.4, 0.1, 3.142, false, 0},
     {"rectangle", "death", 54.295, 8.5, 0.375, 54.295, 0.0, true, 0},
     {"rectangle", "terrain", 57.517, 5.63, 0.909, 0.1, -1.432, false, 0},
@@ -110,6 +109,7 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "terrain", 93.362, 7.627, 0.71, 0.1, 2.819, false, 0},
     {"rectangle", "terrain", 92.912, 6.281, 0.71, 0.1, 2.819, false, 0},
     {"rectangle", "terrain", 92.687, 5.208, 0.4, 0.1, 3.142, false, 0},
+    {"rectangle", "terrain", 3.425, 4.325, 1.083, 0.1, 3.266, false, 0},
 };
 
 const std::span<const LevelRecord> level12{kRecords};

@@ -9,8 +9,7 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "terrain", 11.36, 5.265, 1.314, 0.1, 4.293, false, 0},
     {"rectangle", "terrain", 12.56, 5.131, 0.4, 0.1, 0.0, false, 0},
     {"rectangle", "terrain", 12.335, 6.188, 0.694, 0.1, 0.33, false, 0},
-    {"rectangle", "terrain", 11.997, 7.173, 0.347, 0.1, 0.33, false, 0},
-    {"rectangle", "terrain", 11.773, 7.831, 0.348, 0.1, 0.329, false, 0},
+    {"rectangle", "terrain", 11.885, 7.502, 0.695, 0.1, 0.33, false, 0},
     {"rectangle", "terrain", 7.51, 8.16, 4.15, 0.1, 1.571, false, 0},
     {"rectangle", "terrain", 3.36, 7.57, 0.59, 0.1, 3.142, false, 0},
     {"rectangle", "terrain", 3.36, 6.39, 0.59, 0.1, 3.142, false, 0},
@@ -35,8 +34,8 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "death", 36.86, 5.929, 0.175, 0.5, 0.0, false, 0},
     {"rectangle", "terrain", 39.36, 6.704, 0.5, 0.1, 0.0, false, 0},
     {"rectangle", "terrain", 39.76, 7.204, 0.4, 0.1, 4.712, false, 0},
-    {"rectangle", "finish", 104.336, -0.111, 6.0, 1.0, 0.0, false, 0},
     {"rectangle", "death", 39.76, 6.879, 0.225, 0.3, 0.0, false, 0},
+    {"rectangle", "finish", 104.336, -0.111, 6.0, 1.0, 0.0, false, 0},
     {"rectangle", "terrain", 40.16, 6.704, 0.5, 0.1, 3.142, false, 0},
     {"rectangle", "terrain", 41.16, 6.204, 1.0, 0.1, 4.712, false, 0},
     {"rectangle", "terrain", 43.66, 5.804, 1.552, 0.1, 4.452, false, 0},
@@ -98,6 +97,7 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "terrain", 70.468, 7.734, 0.458, 0.1, 2.763, false, 0},
     {"rectangle", "terrain", 70.129, 6.882, 0.458, 0.1, 2.764, false, 0},
     {"rectangle", "terrain", 69.96, 6.056, 0.4, 0.1, 3.142, false, 0},
+    {"rectangle", "terrain", 3.482, 4.825, 0.983, 0.1, 3.266, false, 0},
 };
 
 const std::span<const LevelRecord> level16{kRecords};

@@ -50,8 +50,7 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "terrain", 52.985, 6.62, 0.819, 0.1, 0.278, false, 0},
     {"rectangle", "terrain", 52.535, 8.194, 0.818, 0.1, 0.279, false, 0},
     {"rectangle", "terrain", 44.46, 8.98, 7.85, 0.1, 1.571, false, 0},
-    {"rectangle", "terrain", 36.385, 8.423, 0.601, 0.1, 2.758, false, 0},
-    {"rectangle", "terrain", 35.935, 7.309, 0.601, 0.1, 2.758, false, 0},
+    {"rectangle", "terrain", 36.16, 7.866, 1.201, 0.1, 2.758, false, 0},
     {"rectangle", "terrain", 35.71, 6.352, 0.4, 0.1, 3.142, false, 0},
     {"rectangle", "terrain", 58.51, 6.63, 0.909, 0.1, -1.432, false, 0},
     {"rectangle", "terrain", 60.41, 6.756, 1.0, 0.1, 4.712, false, 0},
@@ -91,6 +90,7 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "terrain", 93.599, 8.98, 11.361, 0.1, 1.571, false, 0},
     {"rectangle", "terrain", 81.787, 7.868, 1.2, 0.1, 2.757, false, 0},
     {"rectangle", "terrain", 81.337, 6.356, 0.4, 0.1, 3.142, false, 0},
+    {"rectangle", "terrain", 4.068, 4.135, 2.081, 0.1, 3.266, false, 0},
 };
 
 const std::span<const LevelRecord> level17{kRecords};

@@ -29,11 +29,10 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "terrain", 29.655, 6.194, 0.684, 0.1, 0.335, false, 0},
     {"rectangle", "terrain", 29.205, 7.485, 0.684, 0.1, 0.335, false, 0},
     {"rectangle", "terrain", 22.93, 8.13, 6.05, 0.1, 1.571, false, 0},
-    {"rectangle", "terrain", 16.73, 7.748, 0.411, 0.1, 2.769, false, 0},
-    {"rectangle", "terrain", 16.43, 6.982, 0.411, 0.1, 2.768, false, 0},
+    {"rectangle", "terrain", 16.58, 7.365, 0.822, 0.1, 2.768, false, 0},
     {"rectangle", "terrain", 16.28, 6.2, 0.4, 0.1, 3.142, false, 0},
-    {"rectangle", "finish", 104.865, -0.44, 6.0, 0.9, 0.0, true, 0},
     {"rectangle", "terrain", 35.38, 5.678, 0.909, 0.1, -1.432, false, 0},
+    {"rectangle", "finish", 104.865, -0.44, 6.0, 0.9, 0.0, true, 0},
     {"rectangle", "death", 37.78, 5.529, 0.175, 0.5, 0.0, true, 0},
     {"rectangle", "terrain", 38.28, 5.804, 2.0, 0.1, 4.712, false, 0},
     {"rectangle", "terrain", 40.28, 6.254, 0.45, 0.1, 0.0, false, 0},
@@ -89,6 +88,7 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "terrain", 72.745, 7.662, 0.505, 0.1, 2.759, false, 0},
     {"rectangle", "terrain", 72.368, 6.724, 0.505, 0.1, 2.76, false, 0},
     {"rectangle", "terrain", 72.18, 5.856, 0.4, 0.1, 3.142, false, 0},
+    {"rectangle", "terrain", 3.463, 5.03, 0.675, 0.1, 3.266, false, 0},
 };
 
 const std::span<const LevelRecord> level20{kRecords};

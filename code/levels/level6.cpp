@@ -66,8 +66,7 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "terrain", 80.17, 5.158, 1.521, 0.1, 4.547, false, 0},
     {"rectangle", "terrain", 82.87, 4.518, 1.262, 0.1, 4.398, false, 0},
     {"rectangle", "terrain", 84.07, 4.528, 0.4, 0.1, 0.0, false, 0},
-    {"rectangle", "terrain", 83.845, 5.653, 0.76, 0.1, 0.301, false, 0},
-    {"rectangle", "terrain", 83.395, 7.104, 0.76, 0.1, 0.301, false, 0},
+    {"rectangle", "terrain", 83.62, 6.379, 1.519, 0.1, 0.301, false, 0},
     {"rectangle", "terrain", 74.596, 7.83, 8.574, 0.1, 1.571, false, 0},
     {"rectangle", "terrain", 65.647, 6.893, 1.01, 0.1, 2.76, false, 0},
     {"rectangle", "terrain", 65.27, 5.556, 0.4, 0.1, 3.142, false, 0},
@@ -88,6 +87,7 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "terrain", 98.053, 7.83, 9.917, 0.1, 1.571, false, 0},
     {"rectangle", "terrain", 87.703, 6.769, 1.146, 0.1, 2.755, false, 0},
     {"rectangle", "terrain", 87.27, 5.308, 0.4, 0.1, 3.142, false, 0},
+    {"rectangle", "terrain", 3.498, 4.47, 1.038, 0.1, 3.266, false, 0},
 };
 
 const std::span<const LevelRecord> level6{kRecords};

@@ -29,16 +29,15 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "terrain", 30.705, 5.746, 0.897, 0.1, 0.254, false, 0},
     {"rectangle", "terrain", 30.255, 7.482, 0.897, 0.1, 0.254, false, 0},
     {"rectangle", "terrain", 23.43, 8.35, 6.6, 0.1, 1.571, false, 0},
-    {"rectangle", "terrain", 16.605, 7.787, 0.606, 0.1, 2.761, false, 0},
-    {"rectangle", "terrain", 16.155, 6.662, 0.606, 0.1, 2.761, false, 0},
+    {"rectangle", "terrain", 16.38, 7.225, 1.212, 0.1, 2.761, false, 0},
     {"rectangle", "terrain", 15.93, 5.7, 0.4, 0.1, 3.142, false, 0},
     {"rectangle", "terrain", 35.43, 4.978, 0.909, 0.1, -1.432, false, 0},
     {"rectangle", "terrain", 37.83, 5.104, 1.5, 0.1, 4.712, false, 0},
     {"rectangle", "terrain", 39.33, 5.776, 0.671, 0.1, 0.0, false, 0},
     {"rectangle", "terrain", 40.793, 6.447, 1.463, 0.1, 4.712, false, 0},
     {"rectangle", "terrain", 42.257, 5.776, 0.671, 0.1, 3.142, false, 0},
-    {"rectangle", "finish", 103.1, -0.433, 6.0, 1.708, 0.0, true, 0},
     {"rectangle", "death", 44.757, 4.829, 0.175, 0.5, 0.0, false, 0},
+    {"rectangle", "finish", 103.1, -0.433, 6.0, 1.708, 0.0, true, 0},
     {"rectangle", "terrain", 46.257, 5.104, 4.0, 0.1, 4.712, false, 0},
     {"rectangle", "death", 47.757, 4.829, 0.175, 0.5, 0.0, true, 0},
     {"rectangle", "terrain", 51.457, 4.667, 1.277, 0.1, 4.363, false, 0},
@@ -103,6 +102,7 @@ static const LevelRecord kRecords[] = {
     {"rectangle", "terrain", 79.132, 7.652, 0.734, 0.1, 2.83, false, 0},
     {"rectangle", "terrain", 78.682, 6.255, 0.734, 0.1, 2.83, false, 0},
     {"rectangle", "terrain", 78.457, 5.156, 0.4, 0.1, 3.142, false, 0},
+    {"rectangle", "terrain", 3.46, 4.265, 1.043, 0.1, 3.266, false, 0},
 };
 
 const std::span<const LevelRecord> level8{kRecords};

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -217,6 +219,61 @@ TEST(LevelFigures, KillFloorsRunUnderTheirCourses) {
             if (isHazard(r) && r.height > 20) ++strips;
         const bool expected = std::find(std::begin(withKillFloor), std::end(withKillFloor), n) != std::end(withKillFloor);
         EXPECT_EQ(strips, expected ? 1 : 0) << "level " << n;
+    }
+}
+
+// The top of the highest board that the vertical line at x crosses below y, or NaN.
+double groundBelow(std::span<const LevelRecord> level, double x, double y) {
+    double best = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& r : level) {
+        if (!isTerrain(r)) continue;
+        const auto c = corners(r);
+        const Point quad[4] = {c[0], c[1], c[3], c[2]};  // in order round the box
+        for (int i = 0; i < 4; ++i) {
+            const Point a = quad[i], b = quad[(i + 1) % 4];
+            if (a.x == b.x || x < std::min(a.x, b.x) || x > std::max(a.x, b.x)) continue;
+            const double cy = a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+            if (cy >= y && !(cy >= best)) best = cy;
+        }
+    }
+    return best;
+}
+
+TEST(LevelFigures, BothEndsStandAWallAboveTheGroundBeforeThem) {
+    // A bike that reverses off the start or runs on past the finish meets a wall (or post) at
+    // least this high at the level's end, instead of falling out of the world.
+    constexpr double WALL = 1.0;
+    constexpr double END_ZONE = 0.5;
+    for (int n = 1; n <= LevelStore::LEVEL_COUNT; ++n) {
+        const auto level = LevelStore::level(n);
+        double xMin = 1e9, xMax = -1e9;
+        const LevelRecord* gate = nullptr;
+        for (const auto& r : level) {
+            if (isFinish(r)) gate = &r;
+            if (!isTerrain(r)) continue;
+            for (const Point& p : corners(r)) {
+                xMin = std::min(xMin, p.x);
+                xMax = std::max(xMax, p.x);
+            }
+        }
+        ASSERT_NE(gate, nullptr);
+        // The start stands 1.8 to 3 units in from the left end, on flat ground.
+        const double startGround = groundBelow(level, xMin + 2.0, -1e9);
+        const double finishGround = groundBelow(level, gate->x, gate->y - gate->width);
+        for (bool left : {true, false}) {
+            const double edge = left ? xMin : xMax;
+            double top = 1e9;
+            for (const auto& r : level) {
+                if (!isTerrain(r)) continue;
+                const auto c = corners(r);
+                const bool atEnd = std::any_of(c.begin(), c.end(), [&](const Point& p) { return std::abs(p.x - edge) <= END_ZONE; });
+                if (atEnd)
+                    for (const Point& p : c) top = std::min(top, p.y);
+            }
+            const double ground = left ? startGround : finishGround;
+            EXPECT_GE(ground - top, WALL) << "level " << n << ": the " << (left ? "left" : "right") << " end stands "
+                                          << ground - top << " above the ground before it";
+        }
     }
 }
 

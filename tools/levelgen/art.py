@@ -281,6 +281,8 @@ def draw_level(lv, recs):
 
     # Ground bodies: filled outline, the rock below them, snow along the ridden top.
     for poly in lv.polys:
+        if poly["kind"] == "post":
+            continue  # drawn over its board below
         pts = _px(poly["pts"])
         if poly["kind"] == "ground" and not kill:
             xs = [p[0] for p in pts]
@@ -308,6 +310,8 @@ def draw_level(lv, recs):
         ridden = _ridden(r)
         colour = snow if ridden else edge
         svg.add(f'<polygon id="r{i}" points="{_pts(corners)}" fill="{colour}"/>')
+        if r["poly"]["kind"] == "post":
+            _end_post(svg, r["poly"], snow)
 
     # Hazards and the finish gate.
     for i, r in enumerate(recs):
@@ -318,8 +322,31 @@ def draw_level(lv, recs):
     if amount > 0:
         # Evening and night light on the ground (the sky behind is the game's).
         for poly in lv.polys:
-            svg.add(f'<polygon points="{_pts(_px(poly["pts"]))}" fill="{tint}" opacity="{amount * 0.6:.2f}"/>')
+            outline = _post_outline(poly) if poly["kind"] == "post" else _px(poly["pts"])
+            svg.add(f'<polygon points="{_pts(outline)}" fill="{tint}" opacity="{amount * 0.6:.2f}"/>')
     return svg.text()
+
+
+def _post_outline(poly):
+    """An end post drawn as its board: the line from foot to top, HALF_THICKNESS either side."""
+    (fx, fy), (tx, ty) = poly["pts"]
+    length = math.hypot(tx - fx, ty - fy)
+    nx, ny = (fy - ty) / length * HALF_THICKNESS, (tx - fx) / length * HALF_THICKNESS
+    return _px([(fx - nx, fy - ny), (tx - nx, ty - ny), (tx + nx, ty + ny), (fx + nx, fy + ny)])
+
+
+def _end_post(svg, poly, snow):
+    """A timber post at the end of the course, banded, with snow on its top."""
+    outline = _post_outline(poly)
+    svg.add(f'<polygon points="{_pts(outline)}" fill="#7a5236" stroke="#3b2a1e" stroke-width="1"/>')
+    (fx, fy), (tx, ty) = _px(poly["pts"])
+    for k in range(1, int(math.hypot(tx - fx, ty - fy) / 24)):
+        t = k * 24 / math.hypot(tx - fx, ty - fy)
+        bx, by = fx + (tx - fx) * t, fy + (ty - fy) * t
+        svg.add(f'<rect x="{_f(bx - 3)}" y="{_f(by - 1.5)}" width="6" height="3" fill="#5a3b2a"/>')
+    top = outline[1:3]
+    svg.add(f'<ellipse cx="{_f((top[0][0] + top[1][0]) / 2)}" cy="{_f(top[0][1])}" rx="6" ry="3.5" '
+            f'fill="{snow}"/>')
 
 
 def _ridden(r):

@@ -150,6 +150,98 @@ def placement_problems(lv, recs):
     return p
 
 
+# A level end is closed by terrain standing at least END_WALL above the ground the bike reaches
+# it on (within END_ZONE of the level's outermost board, with no way through below that height),
+# or by a kill floor reaching far enough past the end to catch a bike that leaves it at
+# RUN_OFF_SPEED (the bike reverses at under 7 u/s).
+END_WALL = 1.0
+END_ZONE = 0.5
+RUN_OFF_SPEED = 10.0
+GRAVITY = 9.0
+
+
+def _span_at_x(poly, x):
+    """The y range where the vertical line at x crosses the convex polygon, or None."""
+    ys = []
+    for (x1, y1), (x2, y2) in zip(poly, poly[1:] + poly[:1]):
+        if x1 == x2:
+            if abs(x - x1) < 1e-9:
+                ys += [y1, y2]
+        elif min(x1, x2) <= x <= max(x1, x2):
+            ys.append(y1 + (y2 - y1) * (x - x1) / (x2 - x1))
+    return (min(ys), max(ys)) if ys else None
+
+
+def _span_at_y(poly, y):
+    """The x range where the horizontal line at y crosses the convex polygon, or None."""
+    flipped = [(py, px) for px, py in poly]
+    return _span_at_x(flipped, y)
+
+
+def _ground_below(boards, x, y):
+    """The top of the highest board under the point (x, y), or None."""
+    tops = [span[0] for span in (_span_at_x(b, x) for b in boards) if span and span[0] >= y]
+    return min(tops) if tops else None
+
+
+def _open_end(lv, recs, side):
+    """Why the level's `side` ("left" or "right") end lets a bike out of the world, or None."""
+    boards = _terrain_shapes(recs)
+    xs = [px for b in boards for px, _ in b]
+    edge = min(xs) if side == "left" else max(xs)
+    out = -1.0 if side == "left" else 1.0
+    if side == "left":
+        what = "the start"
+        x_ref, y_ref = lv.start
+    else:
+        what = "the finish"
+        gate = next(r for r in recs if r["name"] == "finish")
+        x_ref, y_ref = gate["x"], gate["y"] - gate["width"]
+    ground = _ground_below(boards, x_ref, y_ref)
+    if ground is None:
+        return f"no ground under {what} (x {x_ref:.2f})"
+    # A kill floor that catches a bike leaving the end at speed closes it as well as a wall.
+    for r in recs:
+        if r["name"] != "death" or not r["sensor"]:
+            continue
+        top = r["y"] - r["width"]
+        if top <= ground:
+            continue
+        run_off = RUN_OFF_SPEED * math.sqrt(2 * (top - ground) / GRAVITY)
+        reach = (r["x"] - r["height"]) if side == "left" else (r["x"] + r["height"])
+        if (edge - reach) * -out >= run_off and r["x"] - r["height"] <= edge <= r["x"] + r["height"]:
+            return None
+    # The outermost boards stand high enough above that ground...
+    steps = int(END_ZONE / 0.05)
+    column = [_ground_below(boards, edge - out * (0.01 + k * 0.05), -1e9) for k in range(steps + 1)]
+    highest = min((c for c in column if c is not None), default=None)
+    if highest is None or ground - highest < END_WALL - 1e-9:
+        rise = 0.0 if highest is None else max(0.0, ground - highest)
+        return (f"the ground from {what} (x {x_ref:.2f}) ends at x {edge:.2f}, where nothing "
+                f"stands higher than {rise:.2f} above it")
+    # ...and nothing lower lets a bike through between there and the ground it rides.
+    lo, hi = sorted((x_ref, edge + out * 1.0))
+    for k in range(int(END_WALL / 0.05) - 2):
+        y = ground - 0.15 - k * 0.05
+        spans = (_span_at_y(b, y) for b in boards)
+        if not any(span and span[1] >= lo and span[0] <= hi for span in spans):
+            return (f"from {what} (x {x_ref:.2f}) a bike {ground - y:.2f} above the ground "
+                    f"passes the end at x {edge:.2f}")
+    return None
+
+
+def end_problems(lv, recs):
+    """Both ends of the level must keep the bike in the world: a wall (or post) standing at
+    each, or a kill floor that catches a bike leaving it."""
+    p = Problems()
+    for side in ("left", "right"):
+        why = _open_end(lv, recs, side)
+        p.need(why is None, f"level {lv.n}: the {side} end is open, a bike can fall out of the "
+                            f"world there: {why}; close it with a wall or an end post at least "
+                            f"{END_WALL} high")
+    return p
+
+
 def jump_report(lv, speed=6.8, gravity=9.0):
     """Each gap: the distance a rider leaving the lip at `speed` covers before landing."""
     out = []

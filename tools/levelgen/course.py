@@ -11,6 +11,7 @@ from geometry import HALF_THICKNESS, rect
 
 PX = 30.0  # level pixels per world unit
 MAX_BOARD = 29.516  # longest board: half-extent 14.758
+POST_LEAN = 0.125  # an end post leans 1 in 8 (7 degrees): a sloped board in the board mix
 
 # Prop sizes in level pixels (the prop artwork's natural size).
 PROP_SIZES = {
@@ -47,6 +48,14 @@ class Level:
     def block(self, x1, y1, x2, y2, kind="block"):
         """A floating box of boards whose centre lines are the given rectangle."""
         return self.polygon([(x1, y1), (x2, y1), (x2, y2), (x1, y2)], kind)
+
+    def end_post(self, x, foot, top, lean=POST_LEAN):
+        """A single board from a ground body's end corner (x, foot) up to `top`, leaning in over
+        the body by `lean` of its height: it closes a level end that has no room behind the
+        start for a wall with a top of its own."""
+        self.polys.append({"pts": [(_r(x), _r(foot)), (_r(x + lean * (foot - top)), _r(top))],
+                           "kind": "post", "fixed": True, "ntop": 0})
+        return self.polys[-1]
 
     def hazard(self, x1, y1, x2, y2, kind, sensor=True):
         """A hazard zone covering x1..x2, y1..y2 (stored: width vertical, height horizontal)."""

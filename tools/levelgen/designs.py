@@ -29,6 +29,9 @@ def begin(lv, edge, bottom=None, start_flat=5.0):
     else:
         c = Course(lv, x0, edge, bottom)
         start_x = round(x0 + 1.8, 3)
+        # 1.8 from the end leaves no room for a 0.6 wall behind the rear wheel: a post closes
+        # the end instead, as high as the level reaches.
+        lv.end_post(x0, edge, f["yext"][0])
     lv.start = (start_x, round(edge - HALF_THICKNESS - 1.1, 3))
     c.flat(start_x + start_flat - c.x)
     if f["kill_floor"] and n_is_not_special(lv):

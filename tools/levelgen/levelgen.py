@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """Frostwheel level generator: builds the twenty courses and writes their data, art and clips.
 
-    python3 tools/levelgen/levelgen.py            # write everything, after all checks pass
+    python3 tools/levelgen/levelgen.py            # write everything, once every check passes
     python3 tools/levelgen/levelgen.py --check    # run the checks, write nothing
 """
 
 import os
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from art import BOTTOM, TOP, draw_level  # noqa: E402
-from checks import (art_problems, figure_problems, jump_report,  # noqa: E402
+from checks import (art_problems, end_problems, figure_problems, jump_report,  # noqa: E402
                     placement_problems)
 from course import PX  # noqa: E402
 from designs import build  # noqa: E402
@@ -102,25 +103,18 @@ def main(argv):
     problems, mix, matched, ends = figure_problems(records)
     for lv in levels:
         problems += placement_problems(lv, records[lv.n])
+        problems += end_problems(lv, records[lv.n])
     svgs = {lv.n: draw_level(lv, records[lv.n]) for lv in levels}
-    if not check_only:
+    # The art is checked as drawn, before anything is written.
+    with tempfile.TemporaryDirectory() as tmp:
         for lv in levels:
-            write(f"code/levels/level{lv.n}.cpp", cpp_level(lv, records[lv.n]))
-            write(f"assets/art/levels/level{lv.n}.svg", svgs[lv.n])
-        write("code/levels/LevelLooks.cpp", cpp_looks(levels))
-        write("assets/catalog/levels.xml", xml_catalog(levels))
-    else:
-        import tempfile
-        tmp = tempfile.mkdtemp()
-        for lv in levels:
-            with open(os.path.join(tmp, f"level{lv.n}.svg"), "w") as f:
+            path = os.path.join(tmp, f"level{lv.n}.svg")
+            with open(path, "w", encoding="utf-8") as f:
                 f.write(svgs[lv.n])
-    art_dir = os.path.join(ROOT, "assets/art/levels") if not check_only else tmp
-    for lv in levels:
-        problems += art_problems(lv, records[lv.n], os.path.join(art_dir, f"level{lv.n}.svg"))
-        size = len(svgs[lv.n].encode())
-        if size > 400_000:
-            problems.append(f"level {lv.n}: art is {size} bytes")
+            problems += art_problems(lv, records[lv.n], path)
+            size = len(svgs[lv.n].encode())
+            if size > 400_000:
+                problems.append(f"level {lv.n}: art is {size} bytes")
     print(f"boards: {mix}, {matched}/{ends} ends meet")
     for lv in levels:
         jumps = jump_report(lv)
@@ -130,8 +124,16 @@ def main(argv):
               + (f", tightest jump margin {worst:.2f}" if worst is not None else ""))
     if problems:
         print("\n".join(problems))
+        if not check_only:
+            print(f"{len(problems)} problems: nothing written")
         return 1
-    print("all checks passed")
+    if not check_only:
+        for lv in levels:
+            write(f"code/levels/level{lv.n}.cpp", cpp_level(lv, records[lv.n]))
+            write(f"assets/art/levels/level{lv.n}.svg", svgs[lv.n])
+        write("code/levels/LevelLooks.cpp", cpp_looks(levels))
+        write("assets/catalog/levels.xml", xml_catalog(levels))
+    print("all checks passed" + ("" if check_only else ", files written"))
     return 0
 
 
