@@ -24,6 +24,9 @@ struct NetSettings {
     FetchLimits text{5, 15, 512 * 1024};
     FetchLimits picture{5, 30, 8 * 1024 * 1024};
     int maxRedirects = 5;
+    /// Pictures are shown at most about 930 pixels wide (the panel on a 1080p screen): a larger
+    /// one is scaled down on arrival to fit this side.
+    int fitPictureSide = 1024;
 };
 
 struct TextOutcome {

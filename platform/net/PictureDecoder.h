@@ -22,6 +22,12 @@ struct DecodedPicture {
 /// The largest width or height accepted, read from the header before anything is decoded.
 inline constexpr int MAX_PICTURE_SIDE = 4096;
 
-DecodedPicture decodePicture(std::string_view bytes);
+/// Sorts and decodes `bytes`. A raster picture larger than `fitSide` on either side (0: no limit)
+/// is scaled down to fit, keeping its shape, so it costs no more memory than it can show.
+DecodedPicture decodePicture(std::string_view bytes, int fitSide = 0);
+
+/// `picture` scaled down (averaging, alpha-weighted) so neither side exceeds `fitSide`; the same
+/// picture when it already fits.
+PicturePtr fitPicture(const PicturePtr& picture, int fitSide);
 
 }  // namespace fw

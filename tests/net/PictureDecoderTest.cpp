@@ -81,3 +81,43 @@ TEST(PictureDecoder, SortsContentByItsFirstBytes) {
 
 }  // namespace
 }  // namespace fw
+
+namespace fw {
+namespace {
+
+TEST(PictureDecoder, APictureLargerThanItCanShowIsScaledDownToFitKeepingItsShape) {
+    struct Case {
+        const char* path;
+        int fitSide, width, height;
+    } cases[] = {
+        {"/png/2048x1024", 1024, 1024, 512},
+        {"/png/300x4000", 1024, 77, 1024},
+        {"/png/300x200", 1024, 300, 200},  // fits: untouched
+        {"/png/300x200", 0, 300, 200},     // no limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        DecodedPicture d = decodePicture(served(c.path), c.fitSide);
+        ASSERT_EQ(d.content, PictureContent::Raster);
+        EXPECT_EQ(d.picture->width, c.width);
+        EXPECT_EQ(d.picture->height, c.height);
+        // A solid picture stays that colour when averaged down.
+        EXPECT_EQ(d.picture->rgba[0], 30);
+        EXPECT_EQ(d.picture->rgba[2], 255);
+        EXPECT_EQ(d.picture->rgba.back(), 255);
+    }
+}
+
+TEST(PictureDecoder, ScalingDownWeighsColoursByTheirCover) {
+    // Two pixels side by side, opaque red and fully transparent green: one pixel of half-cover red.
+    auto wide = std::make_shared<Picture>();
+    wide->width = 2;
+    wide->height = 1;
+    wide->rgba = {255, 0, 0, 255, 0, 255, 0, 0};
+    PicturePtr one = fitPicture(wide, 1);
+    ASSERT_EQ(one->width, 1);
+    EXPECT_EQ(one->rgba, (std::vector<std::uint8_t>{255, 0, 0, 128}));
+}
+
+}  // namespace
+}  // namespace fw

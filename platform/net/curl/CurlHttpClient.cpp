@@ -166,7 +166,7 @@ void CurlHttpClient::Impl::queueOutcome(Transfer& t, bool ok, std::string error)
         };
     } else {
         PictureOutcome outcome{ok, std::move(error), {}};
-        if (ok) outcome.decoded = decodePicture(t.body);
+        if (ok) outcome.decoded = decodePicture(t.body, settings.fitPictureSide);
         call = [done = std::move(t.onPicture), outcome = std::move(outcome)] {
             if (done) done(outcome);
         };
