@@ -57,6 +57,8 @@ public:
     virtual bool online() const = 0;
     /// Fetches the feed again, replacing a fetch under way (a change of network).
     virtual void initAD() = 0;
+    /// Slides the panel out if it is open (something must show above it).
+    virtual void closeIfOpen() = 0;
 };
 
 /// A promotion clip's own fields, written into the game's state dump under their own names.

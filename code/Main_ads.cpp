@@ -5,18 +5,19 @@
 namespace fw {
 
 namespace {
-bool hasScheme(std::string_view address, std::string_view scheme) {
-    if (address.size() <= scheme.size() + 1 || address[scheme.size()] != ':') return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(address[i])) != scheme[i]) return false;
-    return true;
-}
-
-/// What may leave the game: web pages and the two stores. Anything else (javascript:, file:,
-/// intent:, a bare word from a feed) is refused.
+/// What may leave the game: web pages and the two stores, as "scheme://" and something after it,
+/// in one piece. Anything else (javascript:, file:, intent:, a bare word, an address with a space
+/// or a control character in it) is refused.
 bool mayOpen(std::string_view address) {
-    for (std::string_view scheme : {"http", "https", "market", "itms-apps"})
-        if (hasScheme(address, scheme)) return true;
+    for (char c : address)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    for (std::string_view scheme : {"http://", "https://", "market://", "itms-apps://"}) {
+        if (address.size() <= scheme.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < scheme.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(address[i])) == scheme[i];
+        if (same) return true;
+    }
     return false;
 }
 
@@ -34,8 +35,12 @@ void Main::openLink(const std::string& address) {
         std::cerr << "frostwheel: refused to open '" << printable(address) << "': not a web or store address\n";
         return;
     }
+    if (!m_platform.host.openUrl(address.c_str())) {
+        links.refused.push_back(address);
+        std::cerr << "frostwheel: the device could not open '" << printable(address) << "'\n";
+        return;
+    }
     links.opened.push_back(address);
-    m_platform.host.openUrl(address.c_str());
 }
 
 const std::string& Main::storeLink() const {

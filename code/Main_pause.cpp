@@ -72,6 +72,9 @@ void Main::onBackBtn(KeyEvent& e) {
     e.preventDefault();
     e.stopPropagation();
     if (lifecycle.exitScreenPop) return;
+    // The promotion panel lies above every screen: open, it would hide the popup, and a tap on
+    // its picture would land on the popup's hidden buttons.
+    if (PromotionPanel* panel = promotionPanel()) panel->closeIfOpen();
     adStepForPopup();
     screens.exitScreen = addStage("ExitPopup");
     lifecycle.exitScreenPop = true;

@@ -49,6 +49,7 @@ void BigAdContainerHolder::Complete(const std::string& document) {
     std::optional<FeedMatches> feed = parsePromotionFeed(document, identity());
     if (!feed) return;
     for (FeedList& list : feed->bigLists) {
+        if (list.size() > MAX_PICTURES) list.resize(MAX_PICTURES);
         _images = std::move(list);
         _total = static_cast<int>(_images.size());
         LoadImages();
@@ -57,6 +58,7 @@ void BigAdContainerHolder::Complete(const std::string& document) {
         mMiniAdsActive = true;
         _delayMiniAds = mini.delaySeconds;
         for (FeedList& list : mini.lists) {
+            if (list.size() > MAX_PICTURES) list.resize(MAX_PICTURES);
             _imagesMiniAd = std::move(list);
             _totalMiniAd = static_cast<int>(_imagesMiniAd.size());
             LoadMiniAdsImages();

@@ -17,6 +17,9 @@ public:
     static constexpr double AREA_WIDTH = 450;
     static constexpr double AREA_HEIGHT = 350;
     static constexpr double SLIDE_SECONDS = 0.3;
+    /// The most pictures a list takes from a feed (the rest are left out): each is a request and
+    /// a decoded picture held for the whole run.
+    static constexpr std::size_t MAX_PICTURES = 32;
 
     BigAdContainerHolder(Clip& clip, const PromotionContext& context);
     ~BigAdContainerHolder() override;
@@ -26,6 +29,9 @@ public:
     // PromotionPanel
     bool online() const override { return isOnline; }
     void initAD() override;
+    void closeIfOpen() override {
+        if (isInit && isOpen()) Close();
+    }
     // PromotionState
     void writeState(JsonWriter& json) const override;
 
@@ -38,6 +44,8 @@ public:
     void Open();
     void Close();
     void MouseClickHandler();
+    /// The panel is open (or sliding in).
+    bool isOpen() const { return m_context.shared.bigAdContainerOn; }
     /// A whole number from `low` to `high`, both included.
     int randomNumber(int low = 1, int high = 21);
 

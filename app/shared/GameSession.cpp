@@ -1,6 +1,5 @@
 #include "app/shared/GameSession.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "code/AssetRequirements.h"
@@ -18,8 +17,7 @@ GameSession::GameSession(Host& host, Clock& clock, const SoundFactory& makeSound
       dataDir(std::move(data)) {
     // The layout is computed once, from the size the game starts in: so is what can be clicked.
     const ScreenSize screen = host.fullScreenSize();
-    stage.setVisibleArea(Stage::showAllArea(std::max(screen.width, screen.height),
-                                            std::min(screen.width, screen.height)));
+    stage.setVisibleArea(Stage::showAllArea(screen.width, screen.height));
     catalog.require(gameAssetRequirements());
     catalog.requireSounds(gameSoundRequirements());
     requireLevelProps(catalog);

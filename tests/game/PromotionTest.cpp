@@ -378,3 +378,62 @@ TEST(PromotionRunner, TheDumpNamesThePromotionsAndAGiveUpIsSaid) {
 
 }  // namespace
 }  // namespace fw
+
+namespace fw {
+namespace {
+
+using testing::promotionServer;
+
+TEST(PromotionPanel, TheBackKeySlidesAnOpenPanelAwaySoItsPopupIsSeenAndAnswered) {
+    PromoGame p(promotionServer().feed("back", feedOf({BIG})));
+    p.settle();
+    p.g.run("click mobileBigAd.container.openBtn\nwait 400\nkey down Back\nwait 400\n");
+    EXPECT_FALSE(p.g.shared().bigAdContainerOn);
+    EXPECT_EQ(p.panelClip().x(), -p.g.shared().STAGEWIDTHScale);
+    // A tap where the picture was lands on nothing of the popup's; its own button answers it.
+    p.g.stage().dispatchClick({350, 270});
+    EXPECT_FALSE(p.g.runner->host().quitRequested());
+    p.g.run("click ExitPopup.noBtn\n");
+    EXPECT_FALSE(p.g.game().lifecycle.exitScreenPop);
+}
+
+TEST(PromotionPanel, AFeedListsAtMostThirtyTwoPicturesAList) {
+    PromoGame p(promotionServer().feed("many", feedOf(std::vector<std::string>(40, BIG),
+                                                         std::vector<std::string>(40, MINI))));
+    p.settle();
+    EXPECT_EQ(p.panel()._total, 32);
+    EXPECT_EQ(p.panel()._totalMiniAd, 32);
+    EXPECT_TRUE(p.panel().isInit);
+    EXPECT_TRUE(p.panel().mMiniAdsReady);
+}
+
+TEST(OutboundLinks, OnlyWholeWebAndStoreAddressesLeaveTheGame) {
+    struct Case {
+        const char* address;
+        bool opens;
+    } cases[] = {
+        {"https://games.frostwheel.example/a", true}, {"HTTP://games.frostwheel.example/", true},
+        {"market://details?id=x", true},               {"itms-apps://apps.frostwheel.example/x", true},
+        {"https:x", false},                             {"https://", false},
+        {"https://a b.example/", false},                {"https://a.example/\nSet-Cookie: x", false},
+        {"javascript:alert(1)", false},                 {"file:///etc/passwd", false},
+        {"intent://x#Intent;end", false},               {"", false},
+    };
+    for (const Case& c : cases) {
+        std::string feed = "<promotions><miniads><ad TYPE=\"android\" ACTIVE=\"true\" DELAY=\"0\"><cat NAME=\"car-bike\">"
+                           "<image ID=\"1\" URL=\"{{BASE}}/png/254x194\" LINK=\"" +
+                           std::string(c.address) + "\"/></cat></ad></miniads></promotions>";
+        // XML keeps a newline in an attribute only as a character reference.
+        for (std::size_t at; (at = feed.find('\n')) != std::string::npos;) feed.replace(at, 1, "&#10;");
+        BoxGame b(promotionServer().feed("link", feed));
+        b.settle();
+        b.toLevelSelect();
+        b.g.run("click SelectLevel.miniAd.adHolder\n");
+        const OutboundLinks& links = b.g.game().links;
+        EXPECT_EQ(links.opened.size(), c.opens ? 1u : 0u) << c.address;
+        EXPECT_EQ(links.refused.size(), c.opens || !*c.address ? 0u : 1u) << c.address;
+    }
+}
+
+}  // namespace
+}  // namespace fw

@@ -357,3 +357,52 @@ TEST_F(CurlHttpClientTest, DestroyingTheClientDropsItsRequests) {
 
 }  // namespace
 }  // namespace fw
+
+namespace fw {
+namespace {
+
+TEST_F(CurlHttpClientTest, ALargePictureIsDecodedAwayFromTheFramesAndScaledToFit) {
+    CurlHttpClient client;
+    PictureOutcome heard;
+    int calls = 0;
+    client.fetchPicture(server.url("/png/4096x4096"), [&](const PictureOutcome& o) {
+        ++calls;
+        heard = o;
+    });
+    auto start = Clock::now();
+    double longestPump = 0;
+    while (calls == 0 && secondsSince(start) < 30) {
+        auto before = Clock::now();
+        client.pump();
+        client.deliver();
+        longestPump = std::max(longestPump, secondsSince(before));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(calls, 1);
+    EXPECT_TRUE(heard.ok) << heard.error;
+    ASSERT_EQ(heard.decoded.content, PictureContent::Raster);
+    EXPECT_EQ(heard.decoded.picture->width, 1024);
+    EXPECT_EQ(heard.decoded.picture->height, 1024);
+    EXPECT_LT(longestPump, 0.05) << "a frame never waits for a picture to decode";
+}
+
+TEST_F(CurlHttpClientTest, ACancelledPictureIsNeverHeardEvenWhileItDecodes) {
+    CurlHttpClient client;
+    int calls = 0;
+    auto id = client.fetchPicture(server.url("/png/4096x4096"), [&](const PictureOutcome&) { ++calls; });
+    // Until the transfer ends it is on the wire; then it decodes; cancel it in between or before.
+    auto start = Clock::now();
+    while (client.active() > 0 && secondsSince(start) < 5) {
+        client.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (secondsSince(start) > 0.5) break;
+    }
+    client.cancel(id);
+    EXPECT_EQ(client.active(), 0u);
+    EXPECT_TRUE(client.settle(10));
+    client.deliver();
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace fw

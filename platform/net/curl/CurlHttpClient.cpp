@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <map>
 #include <utility>
 #include <vector>
@@ -57,6 +58,16 @@ struct CurlHttpClient::Impl {
     // Ended requests waiting for `deliver`: each one's handler call, and the order they ended in.
     std::map<RequestId, std::function<void()>> ready;
     std::vector<RequestId> readyOrder;
+    // Pictures that arrived whole and are being decoded away from the game thread (a large one
+    // takes longer than a frame), and decodes whose request was cancelled meanwhile.
+    struct Decoding {
+        RequestId id = 0;
+        PictureHandler done;
+        std::future<DecodedPicture> picture;
+    };
+    std::vector<Decoding> decoding;
+    std::vector<std::future<DecodedPicture>> abandoned;
+    void collectDecoded();
 
     RequestId start(const std::string& url, std::unique_ptr<Transfer> t);
     bool configure(Transfer& t, const std::string& url);
@@ -165,8 +176,15 @@ void CurlHttpClient::Impl::queueOutcome(Transfer& t, bool ok, std::string error)
             if (done) done(outcome);
         };
     } else {
-        PictureOutcome outcome{ok, std::move(error), {}};
-        if (ok) outcome.decoded = decodePicture(t.body, settings.fitPictureSide);
+        if (ok) {
+            const int fit = settings.fitPictureSide;
+            decoding.push_back({t.id, std::move(t.onPicture),
+                                std::async(std::launch::async, [body = std::move(t.body), fit] {
+                                    return decodePicture(body, fit);
+                                })});
+            return;
+        }
+        PictureOutcome outcome{false, std::move(error), {}};
         call = [done = std::move(t.onPicture), outcome = std::move(outcome)] {
             if (done) done(outcome);
         };
@@ -182,9 +200,37 @@ void CurlHttpClient::cancel(RequestId id) {
         return;
     }
     m_impl->ready.erase(id);  // its place in readyOrder is skipped by deliver
+    auto& d = m_impl->decoding;
+    for (auto it = d.begin(); it != d.end(); ++it) {
+        if (it->id != id) continue;
+        // Waiting for the decoder here could hold up a frame: it finishes on its own.
+        m_impl->abandoned.push_back(std::move(it->picture));
+        d.erase(it);
+        return;
+    }
+}
+
+void CurlHttpClient::Impl::collectDecoded() {
+    auto isDone = [](std::future<DecodedPicture>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    std::erase_if(abandoned, isDone);
+    for (auto it = decoding.begin(); it != decoding.end();) {
+        if (!isDone(it->picture)) {
+            ++it;
+            continue;
+        }
+        PictureOutcome outcome{true, "", it->picture.get()};
+        ready.emplace(it->id, [done = std::move(it->done), outcome = std::move(outcome)] {
+            if (done) done(outcome);
+        });
+        readyOrder.push_back(it->id);
+        it = decoding.erase(it);
+    }
 }
 
 void CurlHttpClient::pump() {
+    m_impl->collectDecoded();
     if (!m_impl->multi || m_impl->transfers.empty()) return;
     int running = 0;
     curl_multi_perform(m_impl->multi, &running);
@@ -197,6 +243,7 @@ void CurlHttpClient::pump() {
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
         if (t) m_impl->finish(reinterpret_cast<Transfer*>(t)->id, result);
     }
+    m_impl->collectDecoded();
 }
 
 void CurlHttpClient::deliver() {
@@ -208,7 +255,7 @@ void CurlHttpClient::deliver() {
     }
 }
 
-std::size_t CurlHttpClient::active() const { return m_impl->transfers.size(); }
+std::size_t CurlHttpClient::active() const { return m_impl->transfers.size() + m_impl->decoding.size(); }
 
 bool CurlHttpClient::settle(double maxSeconds) {
     using Clock = std::chrono::steady_clock;
@@ -220,7 +267,8 @@ bool CurlHttpClient::settle(double maxSeconds) {
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
         // Short waits: curl wakes us early when a socket moves or one of its timers is due.
-        curl_multi_poll(m_impl->multi, nullptr, 0, static_cast<int>(std::min<long long>(left, 50)), nullptr);
+        const int waitMs = static_cast<int>(std::min<long long>(left, m_impl->transfers.empty() ? 5 : 50));
+        curl_multi_poll(m_impl->multi, nullptr, 0, waitMs, nullptr);
     }
 }
 
