@@ -94,7 +94,12 @@ int main(int argc, char** argv) {
         if (options.demoAds) {
             demoAds = std::make_unique<fw::DemoAdService>(housePictures(fw::defaultAssetsDir()));
             host.setOverlay({[&](SDL_Renderer* r, int w, int h) { demoAds->draw(r, w, h); },
-                             [&](int x, int y) { return demoAds->handlePointerDown(x, y); }});
+                             [&](int x, int y) { return demoAds->handlePointerDown(x, y); },
+                             // What it shows changes only as the banner or an interstitial comes and goes.
+                             [&] {
+                                 return std::uint64_t(demoAds->bannerShown()) |
+                                        std::uint64_t(demoAds->interstitialOnScreen()) << 1;
+                             }});
         }
         fw::AdService& ads = demoAds ? static_cast<fw::AdService&>(*demoAds) : noAds;
         fw::NetworkWatcher network;

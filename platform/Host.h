@@ -17,7 +17,7 @@ public:
     /// Ticks per second; 0 stops ticking (time still passes).
     virtual void setFrameRate(double fps) = 0;
     virtual double frameRate() const = 0;
-    /// Draw the current display at once, outside the rhythm of the ticks.
+    /// Draw the current display soon (at the next pass of the loop), even if nothing moved.
     virtual void requestRedraw() = 0;
     /// Keys reach the application's key handlers.
     virtual void setKeyboardFocus() = 0;

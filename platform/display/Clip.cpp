@@ -43,17 +43,89 @@ Clip::~Clip() {
     for (auto& ch : m_children) ch->m_parent = nullptr;
 }
 
+void Clip::changed() {
+    if (m_stage) m_stage->noteChange();
+}
+
+void Clip::poseChanged() {
+    if (!m_stage) return;
+    m_stage->noteChange();
+    if (m_pose != m_prevPose) m_stage->noteMotion();
+}
+
+void Clip::setPosition(double px, double py) {
+    if (m_pose.x == px && m_pose.y == py) return;
+    m_pose.x = px;
+    m_pose.y = py;
+    poseChanged();
+}
+
+void Clip::setRotation(double deg) {
+    if (m_pose.rotation == deg) return;
+    m_pose.rotation = deg;
+    poseChanged();
+}
+
+void Clip::setScales(double sx, double sy) {
+    if (m_pose.scaleX == sx && m_pose.scaleY == sy) return;
+    m_pose.scaleX = sx;
+    m_pose.scaleY = sy;
+    poseChanged();
+}
+
+void Clip::setAlpha(double v) {
+    if (m_pose.alpha == v) return;
+    m_pose.alpha = v;
+    poseChanged();
+}
+
+void Clip::setVisible(bool v) {
+    if (m_visible == v) return;
+    m_visible = v;
+    changed();
+}
+
+void Clip::markUnplaced() {
+    if (!m_placed) return;
+    m_placed = false;
+    changed();
+}
+
+void Clip::setOwnBounds(Rect r) {
+    const bool same = m_ownBounds && m_ownBounds->x == r.x && m_ownBounds->y == r.y &&
+                      m_ownBounds->width == r.width && m_ownBounds->height == r.height;
+    m_ownBounds = r;
+    // Drawn too: a pressed button sinks around the centre of its bounds.
+    if (!same) changed();
+}
+
+void Clip::setPressed(bool v) {
+    if (m_pressed == v) return;
+    m_pressed = v;
+    changed();
+}
+
+void Clip::setCacheAsBitmap(bool v) {
+    if (m_cacheAsBitmap == v) return;
+    m_cacheAsBitmap = v;
+    changed();
+}
+
 void Clip::snapshotPose() {
-    m_prevPose = m_pose;
+    // Once the previous pose is the current one, drawing between ticks shows this clip still.
+    if (m_prevPose != m_pose) {
+        m_prevPose = m_pose;
+        changed();
+    }
     for (auto& ch : m_children) ch->snapshotPose();
 }
 
 void Clip::place(double px, double py, double rotationDeg) {
-    m_pose.x = px;
-    m_pose.y = py;
-    m_pose.rotation = rotationDeg;
+    setPosition(px, py);
+    setRotation(rotationDeg);
     if (m_placed) return;
     m_placed = true;
+    changed();
     snapshotPose();
 }
 
@@ -83,12 +155,12 @@ double Clip::height() const { return localBounds().height * std::abs(m_pose.scal
 
 void Clip::setWidth(double w) {
     double base = localBounds().width;
-    if (base > 0) m_pose.scaleX = w / base;
+    if (base > 0) setScaleX(w / base);
 }
 
 void Clip::setHeight(double h) {
     double base = localBounds().height;
-    if (base > 0) m_pose.scaleY = h / base;
+    if (base > 0) setScaleY(h / base);
 }
 
 Affine Clip::localTransform() const {
@@ -125,6 +197,7 @@ void Clip::addChildAt(Ptr child, std::size_t index) {
     index = std::min(index, m_children.size());
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), child);
     child->m_parent = this;
+    changed();
     if (m_stage) child->attachToStage(m_stage);
 }
 
@@ -137,6 +210,7 @@ Clip::Ptr Clip::removeChildAt(std::size_t index) {
     if (index >= m_children.size()) return nullptr;
     Ptr child = m_children[index];
     m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(index));
+    changed();
     child->m_parent = nullptr;
     if (child->m_stage) child->detachFromStage();
     return child;
@@ -197,21 +271,34 @@ void Clip::initFromClass(const ClipClass* cls, std::string className, int totalF
     m_class = cls;
     m_className = std::move(className);
     m_totalFrames = std::max(1, totalFrames);
-    m_frame = 1;
+    setFrame(1);
     m_playing = m_totalFrames > 1;
+    changed();
     applyFrame();
+}
+
+void Clip::setFrameMask(std::set<int> frames) {
+    m_frameMask = std::move(frames);
+    changed();
+}
+
+void Clip::setFrame(int frame) {
+    frame = std::clamp(frame, 1, m_totalFrames);
+    if (m_frame == frame) return;
+    m_frame = frame;
+    changed();
 }
 
 bool Clip::hasStops() const { return m_class && !m_class->stops.empty(); }
 
 void Clip::gotoAndStop(int frame) {
-    m_frame = std::clamp(frame, 1, m_totalFrames);
+    setFrame(frame);
     m_playing = false;
     applyFrame();
 }
 
 void Clip::gotoAndPlay(int frame) {
-    m_frame = std::clamp(frame, 1, m_totalFrames);
+    setFrame(frame);
     m_playing = true;
     applyFrame();
 }
@@ -222,22 +309,28 @@ void Clip::advanceFrame() {
         m_playing = false;
         return;
     }
-    m_frame = m_frame >= m_totalFrames ? 1 : m_frame + 1;
+    setFrame(m_frame >= m_totalFrames ? 1 : m_frame + 1);
     applyFrame();
 }
 
 void Clip::applyFrame() {
     if (!m_class) return;
     for (auto& ch : m_children) {
-        if (ch->m_frameMask) ch->m_frameVisible = ch->m_frameMask->count(m_frame) > 0;
+        if (!ch->m_frameMask) continue;
+        bool shown = ch->m_frameMask->count(m_frame) > 0;
+        if (ch->m_frameVisible == shown) continue;
+        ch->m_frameVisible = shown;
+        ch->changed();
     }
     m_class->applyKeys(*this, m_frame);
     if (m_class->stops.count(m_frame)) m_playing = false;
 }
 
 void Clip::setText(std::string t) {
-    m_text = std::move(t);
     m_textSetByGame = true;
+    if (m_text == t) return;
+    m_text = std::move(t);
+    changed();
 }
 
 }  // namespace fw

@@ -44,6 +44,7 @@ struct TextStyle {
 /// The transform parts that drawing interpolates between ticks.
 struct ClipPose {
     double x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, alpha = 1;
+    bool operator==(const ClipPose&) const = default;
 };
 
 class Clip : public std::enable_shared_from_this<Clip> {
@@ -72,27 +73,31 @@ public:
     double scaleX() const { return m_pose.scaleX; }
     double scaleY() const { return m_pose.scaleY; }
     double alpha() const { return m_pose.alpha; }
-    void setX(double v) { m_pose.x = v; }
-    void setY(double v) { m_pose.y = v; }
-    void setPosition(double px, double py) { m_pose.x = px; m_pose.y = py; }
-    void setRotation(double deg) { m_pose.rotation = deg; }
-    void setScaleX(double v) { m_pose.scaleX = v; }
-    void setScaleY(double v) { m_pose.scaleY = v; }
-    void setScale(double v) { m_pose.scaleX = m_pose.scaleY = v; }
-    void setAlpha(double v) { m_pose.alpha = v; }
+    // Every setter of something drawn tells the clip's stage (Stage::changeCount) when, and only
+    // when, the value really changes: a setter given the value the clip already holds changes
+    // nothing.
+    void setX(double v) { setPosition(v, m_pose.y); }
+    void setY(double v) { setPosition(m_pose.x, v); }
+    void setPosition(double px, double py);
+    void setRotation(double deg);
+    void setScaleX(double v) { setScales(v, m_pose.scaleY); }
+    void setScaleY(double v) { setScales(m_pose.scaleX, v); }
+    void setScale(double v) { setScales(v, v); }
+    void setAlpha(double v);
     const ClipPose& pose() const { return m_pose; }
     const ClipPose& previousPose() const { return m_prevPose; }
-    /// Remembers the current pose as the previous tick's, for drawing between ticks.
+    /// Remembers the current pose as the previous tick's, for drawing between ticks, here and in
+    /// every descendant.
     void snapshotPose();
 
     /// Visible as the game set it; shown only when the timeline also shows it on this frame and
     /// it has been placed.
     bool visible() const { return m_visible; }
-    void setVisible(bool v) { m_visible = v; }
+    void setVisible(bool v);
     bool isShown() const { return m_visible && m_frameVisible && m_placed; }
     /// Marks a graphic whose place is not known yet (a body graphic before the first display sync):
     /// it is neither drawn nor hit until `place` puts it somewhere.
-    void markUnplaced() { m_placed = false; }
+    void markUnplaced();
     bool placed() const { return m_placed; }
     /// Moves and turns the clip; its first placement after `markUnplaced` also becomes the pose
     /// drawing starts from, so it never slides in from where it stood before.
@@ -108,7 +113,7 @@ public:
     /// Bounds in the coordinates of `space` (nullptr: stage).
     Rect boundsIn(const Clip* space) const;
     /// Explicit own bounds for clips without art (markers, hit areas).
-    void setOwnBounds(Rect r) { m_ownBounds = r; }
+    void setOwnBounds(Rect r);
     const std::optional<Rect>& ownBounds() const { return m_ownBounds; }
 
     Affine localTransform() const;
@@ -164,10 +169,10 @@ public:
     bool buttonMode() const { return m_buttonMode; }
     void setButtonMode(bool v) { m_buttonMode = v; }
     bool pressed() const { return m_pressed; }
-    void setPressed(bool v) { m_pressed = v; }
+    void setPressed(bool v);
     /// Render this subtree once into an image and reuse it.
     bool cacheAsBitmap() const { return m_cacheAsBitmap; }
-    void setCacheAsBitmap(bool v) { m_cacheAsBitmap = v; }
+    void setCacheAsBitmap(bool v);
 
     Signal<ClickEvent&> clicked;
     Signal<> addedToStage;
@@ -180,7 +185,7 @@ public:
 
     /// Used by the catalogue when it builds an instance.
     void initFromClass(const ClipClass* cls, std::string className, int totalFrames);
-    void setFrameMask(std::set<int> frames) { m_frameMask = std::move(frames); }
+    void setFrameMask(std::set<int> frames);
 
     /// Used by the stage when a subtree joins or leaves it.
     void attachToStage(Stage* stage);
@@ -191,7 +196,14 @@ protected:
 
 private:
     void applyFrame();
+    void setFrame(int frame);
     bool hasStops() const;
+    void setScales(double sx, double sy);
+    /// Tells the stage that something drawn changed (nothing while off stage).
+    void changed();
+    /// The same after a pose change; a pose that now differs from the previous tick's is also
+    /// drawn moving between ticks.
+    void poseChanged();
 
     Kind m_kind = Kind::Container;
     std::string m_name;

@@ -12,6 +12,8 @@ Stage::~Stage() {
 }
 
 void Stage::tick() {
+    // After the snapshot every previous pose is the current one; what moves from here on moves.
+    m_inMotion = false;
     m_root->snapshotPose();
     advanceTimelines(*m_root);
     enterFrame.emit();
@@ -108,6 +110,7 @@ void Stage::forget(Clip* clip) {
 }
 
 void Stage::setPressedClip(Clip* c) {
+    if (c == m_pressed) return;
     if (m_pressed) m_pressed->setPressed(false);
     m_pressed = c;
     if (m_pressed) m_pressed->setPressed(true);

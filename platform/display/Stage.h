@@ -2,6 +2,7 @@
 // The top of the display tree and the one place input enters it. The platform backends feed
 // events in; the game subscribes to the application-wide signals.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/Events.h"
@@ -37,6 +38,20 @@ public:
     /// One tick: remember poses for drawing between ticks, advance playing timelines, then
     /// emit enterFrame.
     void tick();
+
+    /// How many times something drawn has changed on this stage so far: a clip's pose, its
+    /// visibility, frame, text, press look or caching, its children, or the pose drawing between
+    /// ticks starts from. A display that has drawn the stage at one count need not draw it again
+    /// until the count moves (or, while `inMotion`, the point between ticks it draws at does).
+    std::uint64_t changeCount() const { return m_changes; }
+    /// True when some clip's pose may differ from the previous tick's, so that frames drawn
+    /// between ticks differ from one another. False from the start of each tick until a pose
+    /// changes; a tick that changes no pose leaves the stage still.
+    bool inMotion() const { return m_inMotion; }
+    /// Called by clips on this stage when something drawn really changed.
+    void noteChange() { ++m_changes; }
+    /// Called by clips on this stage whose pose now differs from the previous tick's.
+    void noteMotion() { m_inMotion = true; }
 
     /// Delivers a key; returns the event so the caller can see whether the default was cancelled.
     KeyEvent dispatchKeyDown(Key key, char letter = 0);
@@ -82,6 +97,31 @@ private:
     Clip* m_pressed = nullptr;
     Clip* m_modal = nullptr;
     Rect m_visible{0, 0, DESIGN_WIDTH, DESIGN_HEIGHT};
+    std::uint64_t m_changes = 0;
+    bool m_inMotion = false;
+};
+
+/// What a display last drew of a stage, to tell whether drawing it again would show anything new.
+class FrameGate {
+public:
+    /// True when a frame drawn now, `blend` of the way from the previous tick's poses to the
+    /// current ones, could differ from the last one drawn: nothing has been drawn yet, something
+    /// drawn changed since, or clips are in motion and the frame falls at another point between
+    /// the ticks.
+    bool needsDrawing(const Stage& stage, double blend) const {
+        return !m_drawn || m_changes != stage.changeCount() || (stage.inMotion() && blend != m_blend);
+    }
+    /// Remembers that the stage has just been drawn at `blend`.
+    void drew(const Stage& stage, double blend) {
+        m_drawn = true;
+        m_changes = stage.changeCount();
+        m_blend = blend;
+    }
+
+private:
+    bool m_drawn = false;
+    std::uint64_t m_changes = 0;
+    double m_blend = 0;
 };
 
 }  // namespace fw

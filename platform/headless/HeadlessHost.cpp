@@ -12,15 +12,19 @@ bool HeadlessHost::openUrl(const char* url) {
 
 bool HeadlessHost::advanceFrame(Stage& stage, Tweener& tweens) {
     m_now += FRAME_MS;
-    if (m_fps <= 0) {
-        m_lastTickMs = m_now;  // tweens stand still while no tick runs, as in the window
-        return false;
+    const bool ticked = m_fps > 0;
+    if (ticked) {
+        tweens.advance(m_now - m_lastTickMs);
+        ++m_ticks;
+        stage.tick();
     }
-    tweens.advance(m_now - m_lastTickMs);
-    m_lastTickMs = m_now;
-    ++m_ticks;
-    stage.tick();
-    return true;
+    m_lastTickMs = m_now;  // tweens stand still while no tick runs, as in the window
+    if (m_redrawAsked || m_gate.needsDrawing(stage, 1.0)) {
+        m_redrawAsked = false;
+        m_gate.drew(stage, 1.0);
+        ++m_framesToDraw;
+    }
+    return ticked;
 }
 
 }  // namespace fw

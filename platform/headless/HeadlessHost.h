@@ -21,7 +21,10 @@ public:
     ScreenSize fullScreenSize() const override { return m_size; }
     void setFrameRate(double fps) override { m_fps = fps; }
     double frameRate() const override { return m_fps; }
-    void requestRedraw() override { ++m_redraws; }
+    void requestRedraw() override {
+        ++m_redraws;
+        m_redrawAsked = true;
+    }
     void setKeyboardFocus() override {}
     void keepAwake(bool on) override { m_awake = on; }
     void quit() override { m_quit = true; }
@@ -35,6 +38,10 @@ public:
     bool advanceFrame(Stage& stage, Tweener& tweens);
 
     long ticks() const { return m_ticks; }
+    /// The display frames so far that a window would have had to draw, by the window's own rule:
+    /// the first, and each that followed a change to the stage or a redraw request (every frame
+    /// here stands at its tick's own pose, so motion between ticks adds none).
+    long framesToDraw() const { return m_framesToDraw; }
     int redraws() const { return m_redraws; }
     bool keptAwake() const { return m_awake; }
     const std::vector<std::string>& openedUrls() const { return m_urls; }
@@ -46,6 +53,9 @@ private:
     double m_lastTickMs = 0;
     long m_ticks = 0;
     int m_redraws = 0;
+    bool m_redrawAsked = false;
+    FrameGate m_gate;
+    long m_framesToDraw = 0;
     bool m_awake = false;
     bool m_quit = false;
     std::vector<std::string> m_urls;

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -15,6 +16,13 @@ namespace fw {
 namespace {
 constexpr double SWIPE_MIN_DISTANCE = 60;  // design units
 constexpr double SWIPE_MAX_MS = 800;
+constexpr double FALLBACK_REFRESH_HZ = 60;  // displays that do not tell (a virtual X server)
+/// Sleeping is left to the next tick or frame when this little is left of the wait (ms).
+constexpr double MIN_WAIT_MS = 0.5;
+/// The part of a refresh that must pass between the starts of two frames when presenting waits
+/// for the display: the wait itself then paces the frames, and a frame begun a little early
+/// still meets the next refresh.
+constexpr double VSYNC_SPACING = 0.75;
 
 Key keyOf(SDL_Keycode k, char& letter) {
     letter = 0;
@@ -71,6 +79,9 @@ SdlHost::SdlHost(ScreenSize size, std::filesystem::path assetsDir) {
     m_gameSize = {w > 0 ? w : size.width, h > 0 ? h : size.height};
     SDL_RenderSetLogicalSize(m_renderer, m_gameSize.width, m_gameSize.height);
     m_draw = std::make_unique<SdlRenderer>(m_renderer, std::move(assetsDir));
+    m_refreshMs = refreshMs();
+    SDL_RendererInfo info{};
+    m_vsync = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     m_hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     m_arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     m_start = SDL_GetPerformanceCounter();
@@ -110,6 +121,15 @@ bool SdlHost::openUrl(const char* url) {
     return SDL_OpenURL(address.c_str()) == 0;
 }
 
+double SdlHost::refreshMs() const {
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(m_window);
+    double hz = FALLBACK_REFRESH_HZ;
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        hz = mode.refresh_rate;
+    return 1000.0 / hz;
+}
+
 double SdlHost::nowMs() const {
     return double(SDL_GetPerformanceCounter() - m_start) * 1000.0 / double(SDL_GetPerformanceFrequency());
 }
@@ -147,6 +167,7 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
             if (m_overlay.pressDown) {
                 if (m_overlay.pressDown(e.button.x, e.button.y)) {
                     m_overlayHasPress = true;
+                    m_redrawNow = true;  // the press may have closed what the overlay showed
                     break;
                 }
             }
@@ -207,6 +228,15 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
                 case SDL_WINDOWEVENT_SHOWN: stage.activated.emit(); break;
                 default: break;
             }
+            switch (e.window.event) {
+                // What the window shows is drawn again when the system lost it or shows it anew.
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: m_redrawNow = true; break;
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED: m_refreshMs = refreshMs(); break;
+                default: break;
+            }
             break;
         case SDL_APP_WILLENTERBACKGROUND: stage.deactivated.emit(); break;
         case SDL_APP_DIDENTERFOREGROUND: stage.activated.emit(); break;
@@ -217,22 +247,34 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
 void SdlHost::drawNow(Stage& stage, double blend) {
     const int w = m_gameSize.width, h = m_gameSize.height;
     m_draw->draw(stage, w, h, blend);
-    if (m_overlay.draw) m_overlay.draw(m_renderer, w, h);
+    if (m_overlay.draw) {
+        m_overlay.draw(m_renderer, w, h);
+        if (m_overlay.look) m_overlayDrawn = m_overlay.look();
+    }
     SDL_RenderPresent(m_renderer);
 }
 
+bool SdlHost::overlayChanged(bool tickedSinceDraw) const {
+    if (!m_overlay.draw) return false;
+    if (!m_overlay.look) return tickedSinceDraw;
+    return m_overlay.look() != m_overlayDrawn;
+}
+
 void SdlHost::run(Stage& stage, Tweener& tweens, const std::function<void()>& perFrame) {
+    FrameGate gate;
     double last = nowMs();
     double lastTick = last;
     double pending = 0;
+    double nextDrawMs = last;  // frames are drawn at most once a display refresh
+    bool tickedSinceDraw = true;
+    // With the frame rate at 0 nothing ticks; the loop still wakes this often for `perFrame`.
+    const double idleWakeMs = 1000.0 / 30;
     while (!m_quit) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, stage);
-        if (m_redrawNow) {
-            m_redrawNow = false;
-            drawNow(stage, 1.0);
-        }
         double now = nowMs();
+        double blend = 1.0;
+        double nextTickMs = now + idleWakeMs;
         if (m_fps > 0) {
             const double step = 1000.0 / m_fps;
             pending += now - last;
@@ -243,19 +285,44 @@ void SdlHost::run(Stage& stage, Tweener& tweens, const std::function<void()>& pe
                 tweens.advance(now - lastTick);
                 lastTick = now;
                 stage.tick();
+                tickedSinceDraw = true;
             }
-            last = now;
-            if (perFrame) perFrame();
-            drawNow(stage, std::clamp(pending / step, 0.0, 1.0));
-            // What is left of this tick's time prepares art the view is about to reach.
-            m_draw->prefetch(stage, m_gameSize.width, m_gameSize.height, std::min(8.0, 14.0 - (nowMs() - now)));
+            blend = std::clamp(pending / step, 0.0, 1.0);
+            nextTickMs = now + (step - pending);
         } else {
-            last = now;
             lastTick = now;
             pending = 0;
-            if (perFrame) perFrame();
-            SDL_Delay(16);
         }
+        last = now;
+        if (perFrame) perFrame();
+        if (m_quit) break;
+
+        // A still screen is not drawn again: only a change, motion between ticks, a redraw
+        // request or the overlay's own change make a frame worth drawing.
+        const bool wanted = m_redrawNow || gate.needsDrawing(stage, blend) || overlayChanged(tickedSinceDraw);
+        if (wanted && now >= nextDrawMs) {
+            m_redrawNow = false;
+            const bool firstSinceTick = tickedSinceDraw;
+            tickedSinceDraw = false;
+            drawNow(stage, blend);
+            gate.drew(stage, blend);
+            nextDrawMs = now + m_refreshMs * (m_vsync ? VSYNC_SPACING : 1.0);
+            // Time left before the next tick or frame prepares art the view is about to reach;
+            // between ticks the view moves by no more than a tick's motion, so in motion once a
+            // tick is enough.
+            if (firstSinceTick || !stage.inMotion()) {
+                const double until = std::min(nextTickMs, nextDrawMs) - nowMs();
+                m_draw->prefetch(stage, m_gameSize.width, m_gameSize.height, std::min(8.0, until - 2));
+            }
+        }
+
+        // Sleep until an event comes or the next tick is due; also until the next frame may be
+        // drawn when one is waiting for it or clips move between ticks.
+        double wakeMs = nextTickMs;
+        if (wanted || (stage.inMotion() && m_fps > 0)) wakeMs = std::min(wakeMs, std::max(nextDrawMs, now + 1));
+        const double waitMs = wakeMs - nowMs();
+        if (waitMs < MIN_WAIT_MS) continue;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(waitMs)))) handle(e, stage);
     }
 }
 

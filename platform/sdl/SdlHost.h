@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,6 +26,9 @@ struct WindowOverlay {
     std::function<void(SDL_Renderer* renderer, int width, int height)> draw;
     /// True when the overlay took the press; the game then sees neither it nor its release.
     std::function<bool(int x, int y)> pressDown;
+    /// A number that changes whenever what `draw` shows does. Without it the window cannot tell,
+    /// and draws an overlay again after every tick.
+    std::function<std::uint64_t()> look = {};
 };
 
 class SdlHost : public Host, public Clock {
@@ -48,8 +52,10 @@ public:
     const std::vector<std::string>& recordedLinks() const { return m_recordedLinks; }
     double nowMs() const override;
 
-    /// Runs until the game quits. `perFrame` runs once per drawn frame on the game thread
-    /// (sound completions, network results).
+    /// Runs until the game quits: ticks at the frame rate, and draws only what can look new (see
+    /// FrameGate), at most once per display refresh; in between it sleeps until an event comes or
+    /// the next tick or frame is due. `perFrame` runs on the game thread at every pass, after each
+    /// burst of events and at least once a tick (sound completions, network results).
     void run(Stage& stage, Tweener& tweens, const std::function<void()>& perFrame);
     SdlRenderer& renderer() { return *m_draw; }
     void setOverlay(WindowOverlay overlay) { m_overlay = std::move(overlay); }
@@ -57,6 +63,10 @@ public:
 private:
     void handle(const SDL_Event& e, Stage& stage);
     void drawNow(Stage& stage, double blend);
+    /// How long one refresh of the window's display lasts, 60 Hz when the display does not say.
+    double refreshMs() const;
+    /// True when the overlay shows something it has not drawn yet (or may, having no `look`).
+    bool overlayChanged(bool tickedSinceDraw) const;
     Point stagePoint(int x, int y) const;
     std::int64_t touchId(SDL_FingerID finger);
 
@@ -68,6 +78,9 @@ private:
     double m_fps = 30;
     bool m_quit = false;
     bool m_redrawNow = false;
+    double m_refreshMs = 1000.0 / 60;
+    bool m_vsync = false;  ///< presenting waits for the display's refresh
+    std::uint64_t m_overlayDrawn = 0;
     Uint64 m_start = 0;
     std::map<SDL_FingerID, std::int64_t> m_fingers;
     std::int64_t m_nextTouchId = 2;  // 1 is the mouse
