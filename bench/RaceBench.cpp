@@ -7,38 +7,14 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/shared/SimRunner.h"
+#include "bench/BenchSupport.h"
 #include "code/Bike.h"
-#include "code/Main.h"
-#include "platform/sdl/SdlRenderer.h"
 
 namespace {
 
-std::unique_ptr<fw::SimRunner> raceOn(int level) {
-    fw::SimOptions o;
-    o.dataDir = std::filesystem::temp_directory_path() / "fw-bench";
-    // The twelfth level lies behind the online gate.
-    o.cannedFeed = fw::EMPTY_FEED;
-    auto runner = std::make_unique<fw::SimRunner>(o);
-    for (int i = 0; i < 210; ++i) runner->frame();
-    runner->game().playGame(level, false);
-    // Let the bike settle and start riding, as a player would.
-    runner->game().shared().controls.isUp = true;
-    for (int i = 0; i < 45; ++i) runner->frame();
-    return runner;
-}
-
+using fw::bench::keepRiding;
+using fw::bench::raceOn;
 using Clock = std::chrono::steady_clock;
-
-// A race that is decided (the bike finished or crashed) starts again outside the measured
-// time, so both measurements see only riding ticks.
-void keepRiding(fw::Main& game, double level) {
-    const fw::MainShared& s = game.shared();
-    if (game.raceRunning() && !s.raceFlags.gameOver && !s.raceFlags.levelPass) return;
-    game.resetLevel();
-    game.initiateGame(level, false);
-    game.shared().controls.isUp = true;
-}
 
 void BM_RaceTick(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
@@ -82,21 +58,38 @@ void BM_RaceStart(benchmark::State& state) {
     }
 }
 
+// One frame of a race riding level 1, drawn and flushed onto the surface: the ticks and the art
+// prepared between frames (8 ms of it, the most the desktop loop gives) stay outside the
+// measured time, so this is the steady cost of a frame, to hold against the synthetic one
+// (frostwheel_bench_reference BM_Frame). Art the preparing did not reach is rasterised by the
+// draw and counted; BM_RideFrames measures whole frames as the desktop loop makes them.
 void BM_DrawRaceFrame(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     auto runner = raceOn(1);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    fw::Main& game = runner->game();
+    fw::Stage& stage = runner->session().stage;
+    fw::bench::SoftwareTarget target(w, h);
+    if (!target.renderer) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
     {
-        fw::SdlRenderer draw(renderer, fw::defaultAssetsDir());
-        draw.draw(runner->session().stage, w, h, 1.0);  // rasterise the art once
+        fw::SdlRenderer draw(target.renderer, fw::defaultAssetsDir());
+        // The art in view and around it, once, as a player's first seconds of the race make it.
+        draw.draw(stage, w, h, 1.0);
+        SDL_RenderFlush(target.renderer);
+        draw.prefetch(stage, w, h, 5000.0);
         for (auto _ : state) {
             runner->frame();
-            draw.draw(runner->session().stage, w, h, 0.5);
+            keepRiding(game, 1);
+            const Uint64 start = SDL_GetPerformanceCounter();
+            draw.draw(stage, w, h, 0.5);
+            SDL_RenderFlush(target.renderer);
+            const double ms = fw::bench::msSince(start);
+            state.SetIterationTime(ms / 1000.0);
+            draw.prefetch(stage, w, h, 8.0);
         }
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
 }
 
 }  // namespace
@@ -104,6 +97,6 @@ void BM_DrawRaceFrame(benchmark::State& state) {
 BENCHMARK(BM_RaceTick)->Arg(1)->Arg(12)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BarePhysicsStep)->Arg(1)->Arg(12)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaceStart)->Arg(1)->Arg(12)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawRaceFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawRaceFrame)->Args({1280, 720})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,5 @@
 #include "platform/sdl/SdlRenderer.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -9,22 +8,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "platform/display/Catalog.h"
+#include "platform/sdl/ArtTiles.h"
 
 namespace fw {
 
 namespace {
-constexpr int MAX_TILE = 1024;  // device pixels per art tile side
 constexpr double RASTER_STEP = 1.1;
 // The text faces, found in fontDir().
 constexpr const char* FONT_REGULAR = "DejaVuSans.ttf";
 constexpr const char* FONT_BOLD = "DejaVuSans-Bold.ttf";
 constexpr double STAGE_W = Stage::DESIGN_WIDTH;
 constexpr double STAGE_H = Stage::DESIGN_HEIGHT;
+
+// Budgets at 1280 x 720; they grow with the output's area, as the pictures drawn do.
+constexpr double BUDGET_AREA = 1280.0 * 720.0;
+constexpr std::size_t MB = 1u << 20;
+constexpr std::size_t ART_BUDGET = 48 * MB;
+constexpr std::size_t ART_BUDGET_LEAST = 8 * MB;
+constexpr std::size_t TEXT_BUDGET = 8 * MB;
+constexpr std::size_t TEXT_BUDGET_LEAST = 2 * MB;
+constexpr std::size_t PICTURE_BUDGET = 24 * MB;  // downloaded pictures are not drawn to the output's scale
+constexpr std::size_t LAYERS_KEPT = 3;           // images the size of the output
+constexpr std::size_t FONTS_KEPT = 24;           // open faces (one per size and outline)
+
+// Prefetching looks this far around the view (a share of the output's longer side), and
+// further ahead of the way the view moves: as far as it moves in this many ticks.
+constexpr double PREFETCH_MARGIN = 0.25;
+constexpr double LOOKAHEAD_TICKS = 30;
+// A draw that spent this long rasterising (a race start, a new screen) is a stall anyway: it
+// goes on preparing the art around the view for as long again, up to the second figure, so that
+// the frames after it need not rasterise one by one while the camera settles.
+constexpr double LOADING_MS = 50;
+constexpr double LOADING_EXTRA_MS = 250;
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
@@ -35,8 +53,8 @@ double lerpAngle(double a, double b, double t) {
     return a + d * t;
 }
 
-// Raster scales are rounded up to steps of 10% so a clip that changes size a little reuses
-// its pictures.
+// Art whose size is changing is rasterised at scales rounded up to steps of 10%, so a clip that
+// grows or shrinks over a few ticks reuses its pictures.
 double quantise(double k) {
     if (k <= 0) return 0;
     return std::pow(RASTER_STEP, std::ceil(std::log(k) / std::log(RASTER_STEP) - 1e-9));
@@ -54,7 +72,60 @@ void checkFace(const std::filesystem::path& file) {
     if (!font) throw AssetError("fonts: " + file.string() + " is not a usable font: " + TTF_GetError());
     TTF_CloseFont(font);
 }
+
+std::string pointerKey(const void* p) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", p);
+    return text;
+}
+
+// Textures in the output's own channel order are copied without converting each pixel. A window
+// says its order; offscreen drawing (shots, benchmarks) is onto RGBA32 surfaces.
+Uint32 textureFormatFor(SDL_Renderer* renderer, bool& software) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    Uint32 want = SDL_PIXELFORMAT_RGBA32;
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer)) {
+        switch (SDL_GetWindowPixelFormat(window)) {
+            case SDL_PIXELFORMAT_RGB888:
+            case SDL_PIXELFORMAT_ARGB8888: want = SDL_PIXELFORMAT_ARGB8888; break;
+            case SDL_PIXELFORMAT_BGR888:
+            case SDL_PIXELFORMAT_ABGR8888: want = SDL_PIXELFORMAT_ABGR8888; break;
+            default: want = SDL_PIXELFORMAT_ARGB8888; break;
+        }
+    }
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (info.texture_formats[i] == want) return want;
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
+bool notTurned(const Affine& m) {
+    const double tiny = 1e-12 * (std::fabs(m.a) + std::fabs(m.d));
+    return std::fabs(m.b) <= tiny && std::fabs(m.c) <= tiny && m.a > 0 && m.d > 0;
+}
+
+bool meets(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+int floorPixel(double v) { return static_cast<int>(std::floor(v + 1e-6)); }
 }  // namespace
+
+void SdlRenderer::Font::release() {
+    if (font) TTF_CloseFont(font);
+    font = nullptr;
+}
+
+struct SdlRenderer::PrefetchCandidate {
+    const Clip* clip;
+    double k;
+    int tx, ty;
+    Uint8 alpha;     ///< baked into the tile
+    bool ready;
+    SDL_Rect focus;  ///< the part of the tile nearest the view, in tile pixels
+    double gap;      ///< device pixels between the tile and the view, halved ahead of the motion
+};
 
 std::filesystem::path SdlRenderer::fontDir() {
     if (const char* env = std::getenv("FROSTWHEEL_FONTS"); env && *env) return env;
@@ -65,20 +136,16 @@ std::filesystem::path SdlRenderer::fontFile(bool bold) { return fontDir() / (bol
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsDir)
     : m_renderer(renderer), m_assetsDir(std::move(assetsDir)), m_regularFace(fontFile(false)),
-      m_boldFace(fontFile(true)) {
+      m_boldFace(fontFile(true)), m_textureFormat(textureFormatFor(renderer, m_software)),
+      m_fonts(FONTS_KEPT) {
     if (!TTF_WasInit() && TTF_Init() != 0)
         throw std::runtime_error(std::string("cannot start the text renderer: ") + TTF_GetError());
     checkFace(m_regularFace);
     checkFace(m_boldFace);
+    m_art = std::make_unique<ArtTiles>(m_renderer, m_assetsDir, m_textureFormat, ART_BUDGET);
 }
 
-SdlRenderer::~SdlRenderer() {
-    for (auto& [k, t] : m_art) SDL_DestroyTexture(t.texture);
-    for (auto& [k, t] : m_text) SDL_DestroyTexture(t.texture);
-    for (auto& [k, f] : m_fonts) TTF_CloseFont(f);
-    for (auto& [k, l] : m_layers) SDL_DestroyTexture(l.image.texture);
-    for (auto& [k, p] : m_pictures) SDL_DestroyTexture(p.image.texture);
-}
+SdlRenderer::~SdlRenderer() = default;
 
 void SdlRenderer::stageFit(int w, int h, double& scale, double& ox, double& oy) {
     scale = std::min(w / STAGE_W, h / STAGE_H);
@@ -92,30 +159,55 @@ Point SdlRenderer::toStage(int w, int h, double px, double py) {
     return {(px - ox) / s, (py - oy) / s};
 }
 
-void SdlRenderer::evictUnused() {
-    constexpr long KEEP_DRAWS = 600;  // about ten seconds of frames
-    for (auto* cache : {&m_art, &m_text}) {
-        std::erase_if(*cache, [&](auto& entry) {
-            if (m_draws - entry.second.lastUsed < KEEP_DRAWS) return false;
-            if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
-            return true;
-        });
-    }
-    std::erase_if(m_pictures, [&](auto& entry) {
-        if (!entry.second.picture.expired() && m_draws - entry.second.image.lastUsed < KEEP_DRAWS) return false;
-        if (entry.second.image.texture) SDL_DestroyTexture(entry.second.image.texture);
-        return true;
-    });
+void SdlRenderer::setBudgets(int outW, int outH) {
+    if (outW == m_budgetW && outH == m_budgetH) return;
+    m_budgetW = outW;
+    m_budgetH = outH;
+    const double share = std::max(0.0, static_cast<double>(outW) * outH / BUDGET_AREA);
+    m_art->setBudget(std::max(ART_BUDGET_LEAST, static_cast<std::size_t>(ART_BUDGET * share)));
+    m_text.setBudget(std::max(TEXT_BUDGET_LEAST, static_cast<std::size_t>(TEXT_BUDGET * share)));
+    m_pictures.setBudget(PICTURE_BUDGET);
+    m_layers.setBudget(LAYERS_KEPT * static_cast<std::size_t>(std::max(outW, 1)) * std::max(outH, 1) * 4);
+}
+
+// Textures of pictures and layers that no one holds any more go at once: the clip or the
+// download they showed is gone.
+void SdlRenderer::dropExpired() {
+    m_pictures.eraseIf([](const std::string&, const PictureTexture& p) { return p.picture.expired(); });
+    m_layers.eraseIf([](const std::string&, const CachedLayer& l) { return l.clip.expired(); });
+}
+
+SdlRenderer::CacheUse SdlRenderer::cacheUse() const {
+    CacheUse u;
+    u.art = {m_art->bytes(), m_art->budget(), m_art->peak()};
+    u.text = {m_text.bytes(), m_text.budget(), m_text.peak()};
+    u.layers = {m_layers.bytes(), m_layers.budget(), m_layers.peak()};
+    u.pictures = {m_pictures.bytes(), m_pictures.budget(), m_pictures.peak()};
+    u.svgSources = m_art->sourceBytes();
+    u.fonts = m_fonts.size();
+    u.cellsRasterised = m_art->cellsRasterised();
+    return u;
+}
+
+void SdlRenderer::resetCachePeaks() {
+    m_art->resetPeak();
+    m_text.resetPeak();
+    m_layers.resetPeak();
+    m_pictures.resetPeak();
 }
 
 void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
-    if (++m_draws % 300 == 0) evictUnused();
+    ++m_draws;
+    setBudgets(outW, outH);
+    dropExpired();
     SDL_SetRenderDrawColor(m_renderer, 0x0e, 0x23, 0x40, 255);
     SDL_RenderClear(m_renderer);
     double s, ox, oy;
     stageFit(outW, outH, s, ox, oy);
     Affine toDevice{s, 0, 0, s, ox, oy};
-    drawClip(stage.root(), Affine{}, 1.0, blend, toDevice, outW, outH);
+    const double rasterBefore = m_art->rasterMs();
+    drawClip(stage.root(), Placement{toDevice, toDevice, 1.0, true}, blend, outW, outH);
+    const double rastered = m_art->rasterMs() - rasterBefore;
     // Screens narrower than 4:3 show bars above and below the stage.
     if (oy > 0.5) {
         SDL_SetRenderDrawColor(m_renderer, 0x06, 0x10, 0x20, 255);
@@ -124,51 +216,66 @@ void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
         SDL_RenderFillRect(m_renderer, &top);
         SDL_RenderFillRect(m_renderer, &bottom);
     }
+    // (The first draw of a renderer, a screenshot or the splash, has no frames after it to spare.)
+    if (rastered >= LOADING_MS && m_draws > 1) prefetch(stage, outW, outH, std::min(rastered, LOADING_EXTRA_MS));
+    // What this draw showed stays, and so does what the last prefetch prepared.
+    m_art->trim(m_draws - 1);
+    m_text.evict(m_draws);
+    m_pictures.evict(m_draws);
+    m_layers.evict(m_draws);
+    m_fonts.evict(m_draws);
 }
 
-void SdlRenderer::drawClip(Clip& clip, const Affine& parent, double alpha, double blend, const Affine& toDevice,
-                           int outW, int outH) {
-    if (!clip.isShown()) return;
+bool SdlRenderer::place(Clip& clip, const Placement& parent, double blend, Placement& out) const {
+    if (!clip.isShown()) return false;
     const ClipPose& a = clip.previousPose();
     const ClipPose& b = clip.pose();
     Affine local = Affine::fromParts(lerp(a.x, b.x, blend), lerp(a.y, b.y, blend),
                                      lerpAngle(a.rotation, b.rotation, blend), lerp(a.scaleX, b.scaleX, blend),
                                      lerp(a.scaleY, b.scaleY, blend));
-    Affine m = parent * local;
+    out.m = parent.m * local;
+    out.previous = parent.previous * Affine::fromParts(a.x, a.y, a.rotation, a.scaleX, a.scaleY);
     if (clip.pressed()) {
         // Pressed buttons sink a little around their centre.
         Rect r = clip.localBounds();
         double cx = r.x + r.width / 2, cy = r.y + r.height / 2;
-        m = m * Affine{0.94, 0, 0, 0.94, cx * 0.06, cy * 0.06};
+        Affine sink{0.94, 0, 0, 0.94, cx * 0.06, cy * 0.06};
+        out.m = out.m * sink;
+        out.previous = out.previous * sink;
     }
-    double alphaHere = alpha * std::clamp(lerp(a.alpha, b.alpha, blend), 0.0, 1.0);
-    if (alphaHere <= 0.001) return;
-    if (clip.cacheAsBitmap() && !m_drawingLayer && m_prefetchUntilMs == 0 && drawCachedLayer(clip, m, alphaHere, blend, toDevice, outW, outH))
-        return;
-    if (clip.kind() == Clip::Kind::Art) drawArt(clip, toDevice * m, alphaHere, outW, outH);
-    if (clip.kind() == Clip::Kind::Text && m_prefetchUntilMs == 0) drawText(clip, toDevice * m, alphaHere);
-    if (clip.kind() == Clip::Kind::Picture && m_prefetchUntilMs == 0) drawPicture(clip, toDevice * m, alphaHere);
-    for (auto& ch : clip.children()) drawClip(*ch, m, alphaHere, blend, toDevice, outW, outH);
+    out.alpha = parent.alpha * std::clamp(lerp(a.alpha, b.alpha, blend), 0.0, 1.0);
+    out.steadyScale = parent.steadyScale && a.scaleX == b.scaleX && a.scaleY == b.scaleY;
+    out.steadyAlpha = parent.steadyAlpha && a.alpha == b.alpha;
+    return out.alpha > 0.001;
+}
+
+void SdlRenderer::drawClip(Clip& clip, const Placement& parent, double blend, int outW, int outH) {
+    Placement p;
+    if (!place(clip, parent, blend, p)) return;
+    if (clip.cacheAsBitmap() && !m_drawingLayer && drawCachedLayer(clip, p, blend, outW, outH)) return;
+    if (clip.kind() == Clip::Kind::Art) drawArt(clip, p, outW, outH);
+    if (clip.kind() == Clip::Kind::Text) drawText(clip, p.m, p.alpha);
+    if (clip.kind() == Clip::Kind::Picture) drawPicture(clip, p.m, p.alpha);
+    for (auto& ch : clip.children()) drawClip(*ch, p, blend, outW, outH);
 }
 
 // A layer marked for caching is drawn once into an image of the output's size and that image is
-// reused for as long as the layer stays where it was.
-bool SdlRenderer::drawCachedLayer(Clip& clip, const Affine& m, double alpha, double blend, const Affine& toDevice,
-                                  int outW, int outH) {
-    std::erase_if(m_layers, [](auto& entry) {
-        if (!entry.second.clip.expired()) return false;
-        SDL_DestroyTexture(entry.second.image.texture);
-        return true;
-    });
-    CachedLayer& layer = m_layers[&clip];
-    const Affine& p = layer.placedAt;
-    bool moved = p.a != m.a || p.b != m.b || p.c != m.c || p.d != m.d || p.tx != m.tx || p.ty != m.ty;
-    bool same = layer.clip.lock().get() == &clip && layer.frame == clip.currentFrame();
-    if (!layer.image.texture || moved || !same || layer.image.w != outW || layer.image.h != outH) {
-        if (layer.image.texture) SDL_DestroyTexture(layer.image.texture);
-        layer.image = {};
-        SDL_Texture* target =
-            SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW, outH);
+// reused for as long as the layer stays where it was. An opaque one (the sky) is copied over
+// what lies beneath without blending.
+bool SdlRenderer::drawCachedLayer(Clip& clip, const Placement& here, double blend, int outW, int outH) {
+    const std::string key = pointerKey(&clip);
+    CachedLayer* layer = m_layers.find(key, m_draws);
+    const Affine& m = here.m;
+    bool usable = false;
+    if (layer) {
+        const Affine& p = layer->placedAt;
+        bool moved = p.a != m.a || p.b != m.b || p.c != m.c || p.d != m.d || p.tx != m.tx || p.ty != m.ty;
+        bool same = layer->clip.lock().get() == &clip && layer->frame == clip.currentFrame();
+        usable = layer->image.texture && !moved && same && layer->image.w == outW && layer->image.h == outH;
+    }
+    if (!usable) {
+        m_layers.erase(key);
+        SDL_Texture* target = SDL_CreateTexture(m_renderer, m_textureFormat, SDL_TEXTUREACCESS_TARGET, outW, outH);
         if (!target) return false;
         SDL_Texture* previous = SDL_GetRenderTarget(m_renderer);
         SDL_SetRenderTarget(m_renderer, target);
@@ -176,123 +283,113 @@ bool SdlRenderer::drawCachedLayer(Clip& clip, const Affine& m, double alpha, dou
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
         SDL_RenderClear(m_renderer);
         m_drawingLayer = true;
-        Affine parent = m * clip.localTransform().inverse();
-        drawClip(clip, parent, 1.0, blend, toDevice, outW, outH);
+        const ClipPose& a = clip.previousPose();
+        Placement parent = here;
+        parent.m = m * clip.localTransform().inverse();
+        parent.previous = here.previous * Affine::fromParts(a.x, a.y, a.rotation, a.scaleX, a.scaleY).inverse();
+        parent.alpha = 1.0;
+        drawClip(clip, parent, blend, outW, outH);
         m_drawingLayer = false;
+        CachedLayer made;
+        made.image = {target, outW, outH};
+        made.placedAt = m;
+        made.clip = clip.weak_from_this();
+        made.frame = clip.currentFrame();
+        if (m_software) {
+            // Read back once per rebuild: a layer without a single clear pixel needs no blending.
+            std::vector<Uint32> pixels(static_cast<std::size_t>(outW) * outH);
+            if (SDL_RenderReadPixels(m_renderer, nullptr, m_textureFormat, pixels.data(), outW * 4) == 0)
+                made.opaque = std::all_of(pixels.begin(), pixels.end(), [](Uint32 px) { return (px >> 24) == 0xFF; });
+        }
         SDL_SetRenderTarget(m_renderer, previous);
-        layer.image = {target, outW, outH};
-        layer.placedAt = m;
-        layer.clip = clip.weak_from_this();
-        layer.frame = clip.currentFrame();
+        layer = &m_layers.insert(key, std::move(made), m_draws);
     }
-    SDL_SetTextureAlphaMod(layer.image.texture, static_cast<Uint8>(std::lround(alpha * 255)));
-    SDL_RenderCopy(m_renderer, layer.image.texture, nullptr, nullptr);
+    const Uint8 alpha = static_cast<Uint8>(std::lround(here.alpha * 255));
+    SDL_SetTextureAlphaMod(layer->image.texture, alpha);
+    SDL_SetTextureBlendMode(layer->image.texture,
+                            layer->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(m_renderer, layer->image.texture, nullptr, nullptr);
     return true;
 }
 
-std::string& SdlRenderer::svgText(const std::string& source) {
-    auto it = m_svg.find(source);
-    if (it != m_svg.end()) return it->second;
-    std::ifstream in(m_assetsDir / source, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return m_svg[source] = ss.str();
-}
-
-SdlRenderer::Texture& SdlRenderer::artTexture(const std::string& source, const Rect& box, double k, int tx, int ty,
-                                              int tiles, Rect& tileBox) {
-    // Tiles split the picture into equal parts in its own units.
-    int cols = tiles & 0xffff, rows = tiles >> 16;
-    tileBox = {box.x + box.width * tx / cols, box.y + box.height * ty / rows, box.width / cols, box.height / rows};
-    std::ostringstream key;
-    key << source << '@' << k << '#' << tx << ',' << ty << '/' << cols << 'x' << rows;
-    auto it = m_art.find(key.str());
-    if (it != m_art.end()) {
-        it->second.lastUsed = m_draws;
-        return it->second;
-    }
-
-    int pw = std::max(1, static_cast<int>(std::ceil(tileBox.width * k)));
-    int ph = std::max(1, static_cast<int>(std::ceil(tileBox.height * k)));
-    std::string svg = svgText(source);
-    if (cols > 1 || rows > 1) {
-        // Render one tile by pointing the picture's viewBox at it.
-        std::ostringstream vb;
-        vb.precision(10);
-        vb << tileBox.x << ' ' << tileBox.y << ' ' << tileBox.width << ' ' << tileBox.height;
-        std::size_t open = svg.find("<svg");
-        std::size_t close = svg.find('>', open);
-        if (open != std::string::npos && close != std::string::npos) {
-            std::string tag = svg.substr(open, close - open);
-            tag = std::regex_replace(tag, std::regex(R"(viewBox\s*=\s*"[^"]*")"), "viewBox=\"" + vb.str() + "\"");
-            tag = std::regex_replace(tag, std::regex(R"(\swidth\s*=\s*"[^"]*")"), " width=\"" + std::to_string(pw) + "\"");
-            tag = std::regex_replace(tag, std::regex(R"(\sheight\s*=\s*"[^"]*")"), " height=\"" + std::to_string(ph) + "\"");
-            svg = svg.substr(0, open) + tag + svg.substr(close);
-        }
-    }
-    Texture t;
-    SDL_RWops* rw = svg.empty() ? nullptr : SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    if (!rw) return m_art[key.str()] = t;  // an unreadable picture draws as nothing
-    SDL_Surface* surf = IMG_LoadSizedSVG_RW(rw, pw, ph);
-    SDL_RWclose(rw);
-    if (surf) {
-        t.texture = SDL_CreateTextureFromSurface(m_renderer, surf);
-        t.w = surf->w;
-        t.h = surf->h;
-        SDL_FreeSurface(surf);
-        if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-    }
-    t.lastUsed = m_draws;
-    return m_art[key.str()] = t;
-}
-
-void SdlRenderer::drawArt(Clip& clip, const Affine& m, double alpha, int outW, int outH) {
-    const Rect& box = clip.artRect();
-    double sx = m.scaleX(), sy = m.scaleY();
-    double k = quantise(std::max(sx, sy));
-    if (k <= 0) return;
-    // While prefetching, pictures just outside the view are prepared too, and nothing is drawn.
-    const double margin = m_prefetchUntilMs > 0 ? std::max(outW, outH) * 0.75 : 0;
-    auto offView = [&](const Rect& r) {
-        return r.x > outW + margin || r.y > outH + margin || r.x + r.width < -margin || r.y + r.height < -margin;
-    };
-    if (offView(m.mapRect(box))) return;
-    int cols = std::max(1, static_cast<int>(std::ceil(box.width * k / MAX_TILE)));
-    int rows = std::max(1, static_cast<int>(std::ceil(box.height * k / MAX_TILE)));
-    double angle = m.rotationDeg();
-    bool flipX = (m.a * m.d - m.b * m.c) < 0;
-    // Only the tiles whose part of the picture can meet the view (with its margin) are visited.
-    int txFrom = 0, txTo = cols - 1, tyFrom = 0, tyTo = rows - 1;
-    if (cols * rows > 1) {
-        Rect view = m.inverse().mapRect({-margin, -margin, outW + 2 * margin, outH + 2 * margin});
-        auto range = [](double lo, double hi, double start, double size, int count, int& from, int& to) {
-            from = std::clamp(static_cast<int>(std::floor((lo - start) / size * count)), 0, count - 1);
-            to = std::clamp(static_cast<int>(std::floor((hi - start) / size * count)), 0, count - 1);
-        };
-        range(view.x, view.x + view.width, box.x, box.width, cols, txFrom, txTo);
-        range(view.y, view.y + view.height, box.y, box.height, rows, tyFrom, tyTo);
-    }
-    for (int ty = tyFrom; ty <= tyTo; ++ty) {
-        for (int tx = txFrom; tx <= txTo; ++tx) {
-            Rect tileBox;
-            int tiles = cols | (rows << 16);
-            // Cull tiles off screen before rasterising them.
-            Rect guess{box.x + box.width * tx / cols, box.y + box.height * ty / rows, box.width / cols, box.height / rows};
-            if (offView(m.mapRect(guess))) continue;
-            if (m_prefetchUntilMs > 0) {
-                if (SDL_GetTicks64() >= m_prefetchUntilMs) return;
-                artTexture(clip.artSource(), box, k, tx, ty, tiles, tileBox);
-                continue;
+// Art at a steady, even scale is rasterised at exactly that scale; unturned, it is copied 1:1 at
+// whole pixels (its corner rounded down), which SDL's software renderer does with one plain
+// blit, clipped to the output. Art whose size is changing is drawn scaled from a raster at the
+// next 10% step.
+SdlRenderer::ArtPlan SdlRenderer::planArt(const Clip& clip, const Placement& p) {
+    ArtPlan plan;
+    const Affine& m = p.m;
+    const double sx = m.scaleX(), sy = m.scaleY();
+    if (!std::isfinite(sx) || !std::isfinite(sy) || sx <= 0 || sy <= 0) return plan;
+    const bool even = std::fabs(sx - sy) <= 1e-9 * std::max(sx, sy);
+    if (p.steadyScale && even) {
+        plan.k = sx;
+        plan.exact = true;
+        if (notTurned(m)) {
+            const Rect& box = clip.artRect();
+            Point corner = m.apply({box.x, box.y});
+            if (std::fabs(corner.x) < 1e9 && std::fabs(corner.y) < 1e9) {
+                plan.aligned = true;
+                plan.x = floorPixel(corner.x);
+                plan.y = floorPixel(corner.y);
             }
-            Texture& t = artTexture(clip.artSource(), box, k, tx, ty, tiles, tileBox);
-            if (!t.texture) continue;
-            Point c = m.apply({tileBox.x + tileBox.width / 2, tileBox.y + tileBox.height / 2});
-            // A hair of overlap hides seams between tiles.
-            double w = tileBox.width * sx + (cols > 1 ? 1 : 0), h = tileBox.height * sy + (rows > 1 ? 1 : 0);
+        }
+    } else {
+        plan.k = quantise(std::max(sx, sy));
+    }
+    return plan;
+}
+
+void SdlRenderer::drawArt(Clip& clip, const Placement& p, int outW, int outH) {
+    const Rect& box = clip.artRect();
+    if (box.width <= 0 || box.height <= 0) return;
+    const ArtPlan plan = planArt(clip, p);
+    if (plan.k <= 0) return;
+    const Affine& m = p.m;
+    const Rect output{0, 0, static_cast<double>(outW), static_cast<double>(outH)};
+    if (!meets(m.mapRect(box), output)) return;
+    const ArtTiles::Grid grid = ArtTiles::grid(box, plan.k);
+    Uint8 alpha = static_cast<Uint8>(std::lround(p.alpha * 255));
+    // A steady transparency goes into the tiles' pixels: SDL's copy with alpha modulation is
+    // several times slower than its plain blending one.
+    Uint8 baked = 255;
+    if (p.steadyAlpha && alpha < 255) std::swap(baked, alpha);
+    if (plan.aligned) {
+        for (int ty = 0; ty < grid.rows; ++ty) {
+            for (int tx = 0; tx < grid.cols; ++tx) {
+                SDL_Rect t = grid.tile(tx, ty);
+                const int x = plan.x + t.x, y = plan.y + t.y;
+                SDL_Rect need{std::max(0, -x), std::max(0, -y), 0, 0};
+                need.w = std::min(t.w, outW - x) - need.x;
+                need.h = std::min(t.h, outH - y) - need.y;
+                if (need.w <= 0 || need.h <= 0) continue;
+                m_art->drawAligned({clip.artSource(), box, plan.k, tx, ty, baked}, x, y, need, alpha, m_draws);
+            }
+        }
+        return;
+    }
+    // Turned, mirrored or changing size: each tile goes whole through SDL's transforming copy.
+    const bool flipX = (m.a * m.d - m.b * m.c) < 0;
+    const double angle = (flipX ? std::atan2(-m.b, -m.a) : std::atan2(m.b, m.a)) * 180.0 / M_PI;
+    const bool seams = !plan.exact && grid.cols * grid.rows > 1;
+    for (int ty = 0; ty < grid.rows; ++ty) {
+        for (int tx = 0; tx < grid.cols; ++tx) {
+            SDL_Rect t = grid.tile(tx, ty);
+            Rect tileBox{box.x + t.x / plan.k, box.y + t.y / plan.k, t.w / plan.k, t.h / plan.k};
+            if (!meets(m.mapRect(tileBox), output)) continue;
+            const ArtTiles::Finished* f = m_art->finished({clip.artSource(), box, plan.k, tx, ty, baked}, m_draws);
+            if (!f || !f->texture) continue;
+            Rect part{box.x + (t.x + f->inTile.x) / plan.k, box.y + (t.y + f->inTile.y) / plan.k,
+                      f->inTile.w / plan.k, f->inTile.h / plan.k};
+            Point c = m.apply({part.x + part.width / 2, part.y + part.height / 2});
+            // A hair of overlap hides seams between tiles drawn scaled.
+            double w = plan.exact ? f->inTile.w : part.width * m.scaleX() + (seams ? 1 : 0);
+            double h = plan.exact ? f->inTile.h : part.height * m.scaleY() + (seams ? 1 : 0);
             SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2), static_cast<float>(w),
                           static_cast<float>(h)};
-            SDL_SetTextureAlphaMod(t.texture, static_cast<Uint8>(std::lround(alpha * 255)));
-            SDL_RenderCopyExF(m_renderer, t.texture, nullptr, &dst, angle, nullptr,
+            SDL_SetTextureAlphaMod(f->texture, alpha);
+            SDL_SetTextureBlendMode(f->texture, SDL_BLENDMODE_BLEND);
+            SDL_RenderCopyExF(m_renderer, f->texture, nullptr, &dst, angle, nullptr,
                               flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         }
     }
@@ -301,50 +398,124 @@ void SdlRenderer::drawArt(Clip& clip, const Affine& m, double alpha, int outW, i
 void SdlRenderer::drawPicture(Clip& clip, const Affine& m, double alpha) {
     const PicturePtr& picture = clip.picture();
     if (!picture || picture->width <= 0 || picture->height <= 0) return;
-    PictureTexture& entry = m_pictures[picture.get()];
-    if (entry.picture.lock() != picture) {
-        if (entry.image.texture) SDL_DestroyTexture(entry.image.texture);
-        entry = {};
-        entry.picture = picture;
+    const std::string key = pointerKey(picture.get());
+    PictureTexture* entry = m_pictures.find(key, m_draws);
+    if (!entry || entry->picture.lock() != picture) {
+        PictureTexture made;
+        made.picture = picture;
         SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint8_t*>(picture->rgba.data()), picture->width, picture->height, 32,
             picture->width * 4, SDL_PIXELFORMAT_RGBA32);
         if (surf) {
-            entry.image.texture = SDL_CreateTextureFromSurface(m_renderer, surf);
+            made.image.texture = SDL_CreateTextureFromSurface(m_renderer, surf);
             SDL_FreeSurface(surf);
         }
-        if (entry.image.texture) SDL_SetTextureBlendMode(entry.image.texture, SDL_BLENDMODE_BLEND);
-        entry.image.w = picture->width;
-        entry.image.h = picture->height;
+        if (made.image.texture) SDL_SetTextureBlendMode(made.image.texture, SDL_BLENDMODE_BLEND);
+        made.image.w = picture->width;
+        made.image.h = picture->height;
+        entry = &m_pictures.insert(key, std::move(made), m_draws);
     }
-    entry.image.lastUsed = m_draws;
-    if (!entry.image.texture) return;
+    if (!entry->image.texture) return;
     Point c = m.apply({picture->width / 2.0, picture->height / 2.0});
     double w = picture->width * m.scaleX(), h = picture->height * m.scaleY();
     SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2), static_cast<float>(w),
                   static_cast<float>(h)};
     bool flipX = (m.a * m.d - m.b * m.c) < 0;
-    SDL_SetTextureAlphaMod(entry.image.texture, static_cast<Uint8>(std::lround(alpha * 255)));
-    SDL_RenderCopyExF(m_renderer, entry.image.texture, nullptr, &dst, m.rotationDeg(), nullptr,
+    SDL_SetTextureAlphaMod(entry->image.texture, static_cast<Uint8>(std::lround(alpha * 255)));
+    SDL_RenderCopyExF(m_renderer, entry->image.texture, nullptr, &dst, m.rotationDeg(), nullptr,
                       flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
 void SdlRenderer::prefetch(Stage& stage, int outW, int outH, double budgetMs) {
     if (budgetMs <= 0) return;
+    const double perMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
+    const Uint64 deadline = SDL_GetPerformanceCounter() + static_cast<Uint64>(budgetMs * perMs);
+    setBudgets(outW, outH);
     double s, ox, oy;
     stageFit(outW, outH, s, ox, oy);
-    m_prefetchUntilMs = SDL_GetTicks64() + static_cast<Uint64>(budgetMs);
-    drawClip(stage.root(), Affine{}, 1.0, 1.0, Affine{s, 0, 0, s, ox, oy}, outW, outH);
-    m_prefetchUntilMs = 0;
+    Affine toDevice{s, 0, 0, s, ox, oy};
+    std::vector<PrefetchCandidate> wanted;
+    collect(stage.root(), Placement{toDevice, toDevice, 1.0, true}, outW, outH, wanted);
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [](const PrefetchCandidate& a, const PrefetchCandidate& b) { return a.gap < b.gap; });
+    // Nearest first: each tile ready is marked used as its turn comes, so room for a nearer one
+    // may be made by dropping a farther one, never the other way round.
+    for (const PrefetchCandidate& c : wanted) {
+        const ArtTiles::Id id{c.clip->artSource(), c.clip->artRect(), c.k, c.tx, c.ty, c.alpha};
+        if (c.ready) m_art->ready(id, m_draws);
+        else if (SDL_GetPerformanceCounter() < deadline) m_art->prepare(id, c.focus, deadline, m_draws, m_draws);
+    }
+}
+
+// Finds the art tiles in and around the view that the next draws may need, as the next draw will
+// place them (the newest poses), ready or not.
+void SdlRenderer::collect(Clip& clip, const Placement& parent, int outW, int outH,
+                          std::vector<PrefetchCandidate>& out) {
+    Placement p;
+    if (!place(clip, parent, 1.0, p)) return;
+    if (clip.cacheAsBitmap() && m_layers.peek(pointerKey(&clip))) return;  // drawn from its image
+    if (clip.kind() == Clip::Kind::Art && clip.artRect().width > 0 && clip.artRect().height > 0) {
+        const ArtPlan plan = planArt(clip, p);
+        const Rect& box = clip.artRect();
+        const Uint8 alpha = static_cast<Uint8>(std::lround(p.alpha * 255));
+        const Uint8 baked = p.steadyAlpha && alpha < 255 ? alpha : 255;
+        if (plan.k > 0) {
+            const ArtTiles::Grid grid = ArtTiles::grid(box, plan.k);
+            // How far the picture moved on the device since the last tick: the view moves the
+            // other way over it.
+            Point now = p.m.apply({box.x, box.y}), before = p.previous.apply({box.x, box.y});
+            const double vx = now.x - before.x, vy = now.y - before.y;
+            const double margin = PREFETCH_MARGIN * std::max(outW, outH);
+            Rect region{-margin, -margin, outW + 2 * margin, outH + 2 * margin};
+            const double reachX = std::min(LOOKAHEAD_TICKS * std::fabs(vx), 1.5 * outW);
+            const double reachY = std::min(LOOKAHEAD_TICKS * std::fabs(vy), 1.5 * outH);
+            if (vx < 0) region.width += reachX;
+            if (vx > 0) region.x -= reachX, region.width += reachX;
+            if (vy < 0) region.height += reachY;
+            if (vy > 0) region.y -= reachY, region.height += reachY;
+            for (int ty = 0; ty < grid.rows; ++ty) {
+                for (int tx = 0; tx < grid.cols; ++tx) {
+                    SDL_Rect t = grid.tile(tx, ty);
+                    Rect onDevice = plan.aligned
+                                        ? Rect{double(plan.x + t.x), double(plan.y + t.y), double(t.w), double(t.h)}
+                                        : p.m.mapRect({box.x + t.x / plan.k, box.y + t.y / plan.k, t.w / plan.k,
+                                                       t.h / plan.k});
+                    if (!meets(onDevice, region)) continue;
+                    const bool ready = m_art->isReady({clip.artSource(), box, plan.k, tx, ty, baked});
+                    const double dx = std::max({0.0, -(onDevice.x + onDevice.width), onDevice.x - outW});
+                    const double dy = std::max({0.0, -(onDevice.y + onDevice.height), onDevice.y - outH});
+                    double gap = std::hypot(dx, dy);
+                    const bool ahead = (vx < 0 && onDevice.x >= outW) || (vx > 0 && onDevice.x + onDevice.width <= 0) ||
+                                       (vy < 0 && onDevice.y >= outH) || (vy > 0 && onDevice.y + onDevice.height <= 0);
+                    if (ahead) gap /= 2;
+                    SDL_Rect focus{0, 0, t.w, t.h};
+                    if (plan.aligned) {
+                        // The view in the tile's pixels: the cells on its side come first.
+                        focus = {-static_cast<int>(onDevice.x), -static_cast<int>(onDevice.y), outW, outH};
+                    }
+                    out.push_back({&clip, plan.k, tx, ty, baked, ready, focus, gap});
+                }
+            }
+        }
+    }
+    for (auto& ch : clip.children()) collect(*ch, p, outW, outH, out);
 }
 
 ::_TTF_Font* SdlRenderer::font(bool bold, int px, int outline) {
     std::string key = std::string(bold ? "b" : "r") + std::to_string(px) + "o" + std::to_string(outline);
-    auto it = m_fonts.find(key);
-    if (it != m_fonts.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont((bold ? m_boldFace : m_regularFace).c_str(), px);
-    if (f && outline > 0) TTF_SetFontOutline(f, outline);
-    return m_fonts[key] = f;
+    if (Font* f = m_fonts.find(key, m_draws)) return f->font;
+    Font f;
+    f.font = TTF_OpenFont((bold ? m_boldFace : m_regularFace).c_str(), px);
+    if (f.font && outline > 0) TTF_SetFontOutline(f.font, outline);
+    return m_fonts.insert(key, std::move(f), m_draws).font;
+}
+
+SDL_Surface* SdlRenderer::inTextureOrder(SDL_Surface* surface) const {
+    if (!surface || !m_software || surface->format->format == m_textureFormat) return surface;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, m_textureFormat, 0);
+    if (!converted) return surface;
+    SDL_FreeSurface(surface);
+    return converted;
 }
 
 void SdlRenderer::drawText(Clip& clip, const Affine& m, double alpha) {
@@ -357,8 +528,8 @@ void SdlRenderer::drawText(Clip& clip, const Affine& m, double alpha) {
     int outline = st.outline > 0 ? std::max(1, static_cast<int>(std::lround(st.outline * scale))) : 0;
     std::ostringstream key;
     key << text << '|' << px << '|' << st.bold << '|' << st.color << '|' << outline << '|' << st.outlineColor;
-    auto it = m_text.find(key.str());
-    if (it == m_text.end()) {
+    Texture* cached = m_text.find(key.str(), m_draws);
+    if (!cached) {
         Texture t;
         TTF_Font* f = font(st.bold, px, 0);
         if (f) {
@@ -377,6 +548,7 @@ void SdlRenderer::drawText(Clip& clip, const Affine& m, double alpha) {
                     out = back;
                 }
             }
+            out = inTextureOrder(out);
             if (out) {
                 t.texture = SDL_CreateTextureFromSurface(m_renderer, out);
                 t.w = out->w;
@@ -384,10 +556,9 @@ void SdlRenderer::drawText(Clip& clip, const Affine& m, double alpha) {
                 SDL_FreeSurface(out);
             }
         }
-        it = m_text.emplace(key.str(), t).first;
+        cached = &m_text.insert(key.str(), t, m_draws);
     }
-    Texture& t = it->second;
-    t.lastUsed = m_draws;
+    const Texture& t = *cached;
     if (!t.texture) return;
     // Place the text in its own coordinates, then map its centre to the device.
     double w = t.w / scale, h = t.h / scale;
@@ -401,9 +572,15 @@ void SdlRenderer::drawText(Clip& clip, const Affine& m, double alpha) {
     }
     double y0 = st.boxHeight > 0 ? (st.boxHeight - h) / 2 : 0;
     Point c = m.apply({x0 + w / 2, y0 + h / 2});
+    SDL_SetTextureAlphaMod(t.texture, static_cast<Uint8>(std::lround(alpha * 255)));
+    if (notTurned(m)) {
+        // Upright text is copied 1:1 at whole pixels.
+        SDL_Rect dst{floorPixel(c.x - t.w / 2.0), floorPixel(c.y - t.h / 2.0), t.w, t.h};
+        SDL_RenderCopy(m_renderer, t.texture, nullptr, &dst);
+        return;
+    }
     SDL_FRect dst{static_cast<float>(c.x - t.w / 2.0), static_cast<float>(c.y - t.h / 2.0), static_cast<float>(t.w),
                   static_cast<float>(t.h)};
-    SDL_SetTextureAlphaMod(t.texture, static_cast<Uint8>(std::lround(alpha * 255)));
     SDL_RenderCopyExF(m_renderer, t.texture, nullptr, &dst, m.rotationDeg(), nullptr, SDL_FLIP_NONE);
 }
 

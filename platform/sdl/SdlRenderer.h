@@ -1,19 +1,25 @@
 #pragma once
 // Draws the display tree with SDL2: SVG art rasterised at the display's real pixel scale (large
 // pictures in tiles), text with SDL_ttf, clips placed between their last two tick poses.
+// Art whose scale is steady is rasterised at exactly that scale and, when it is not turned,
+// copied 1:1 at whole pixels; every cache is held to a byte budget that grows with the output.
 
 #include <SDL.h>
 
 struct _TTF_Font;
 
+#include <cstddef>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display/Stage.h"
+#include "platform/sdl/ByteCache.h"
 
 namespace fw {
+
+class ArtTiles;
 
 class SdlRenderer {
 public:
@@ -40,52 +46,99 @@ public:
     /// The regular or the bold face in fontDir().
     static std::filesystem::path fontFile(bool bold);
 
-    /// Uses up to `budgetMs` to prepare pictures in and around the view that are not ready yet,
-    /// so that scrolling into them later does not stall a frame. Draws nothing.
+    /// Uses up to about `budgetMs` to prepare art in and around the view that is not ready yet,
+    /// nearest first and ahead of the way the view is moving, so that scrolling into it later
+    /// does not stall a frame. The work comes in pieces of about two milliseconds; one is
+    /// started only if it is expected to end within the budget. Draws nothing.
     void prefetch(Stage& stage, int outputWidth, int outputHeight, double budgetMs);
+
+    /// Bytes held and allowed, per cache. The budgets follow the output's area (those of art
+    /// textures are 48 MB at 1280 x 720); what the latest draw shows is kept even beyond them.
+    struct CacheFigures {
+        std::size_t bytes = 0, budget = 0, peak = 0;
+    };
+    struct CacheUse {
+        CacheFigures art, text, layers, pictures;
+        std::size_t svgSources = 0;  ///< parsed pictures kept for rasterising
+        std::size_t fonts = 0;       ///< open text faces (a count)
+        long cellsRasterised = 0;
+    };
+    CacheUse cacheUse() const;
+    /// Starts the peaks of cacheUse() again from what is held now.
+    void resetCachePeaks();
 
 private:
     struct Texture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
-        long lastUsed = 0;  ///< the draw that last needed it
+        std::size_t bytes() const { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4; }
+        void release() {
+            if (texture) SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
     };
-    /// Drops pictures and texts that no draw has needed for a while (old race times, the art of
-    /// a level left behind), so a long session does not grow without bound.
-    void evictUnused();
-    void drawClip(Clip& clip, const Affine& parent, double alpha, double blend, const Affine& toDevice, int outW,
-                  int outH);
-    bool drawCachedLayer(Clip& clip, const Affine& m, double alpha, double blend, const Affine& toDevice, int outW,
-                         int outH);
-    void drawArt(Clip& clip, const Affine& m, double alpha, int outW, int outH);
-    void drawText(Clip& clip, const Affine& m, double alpha);
-    void drawPicture(Clip& clip, const Affine& m, double alpha);
-    Texture& artTexture(const std::string& source, const Rect& box, double rasterScale, int tileX, int tileY,
-                        int tiles, Rect& tileBox);
-    std::string& svgText(const std::string& source);
-    ::_TTF_Font* font(bool bold, int pixelSize, int outline);
-
-    SDL_Renderer* m_renderer;
-    std::filesystem::path m_assetsDir;
-    std::filesystem::path m_regularFace, m_boldFace;  ///< as checked when made
-    std::map<std::string, Texture> m_art;
-    std::map<std::string, std::string> m_svg;
-    std::map<std::string, Texture> m_text;
     struct PictureTexture {
         Texture image;
         std::weak_ptr<const Picture> picture;  ///< a new picture at a reused address is not this one
+        std::size_t bytes() const { return image.bytes(); }
+        void release() { image.release(); }
     };
-    std::map<const Picture*, PictureTexture> m_pictures;
-    std::map<std::string, ::_TTF_Font*> m_fonts;
     struct CachedLayer {
         Texture image;
         Affine placedAt;
         std::weak_ptr<Clip> clip;  ///< a new clip at a reused address is not the cached one
         int frame = 0;
+        bool opaque = false;
+        std::size_t bytes() const { return image.bytes(); }
+        void release() { image.release(); }
     };
-    std::map<const Clip*, CachedLayer> m_layers;
+    struct Font {
+        ::_TTF_Font* font = nullptr;
+        std::size_t bytes() const { return 1; }  ///< fonts are counted, not weighed
+        void release();
+    };
+    /// A clip's transform on the device for this draw, and what drawing it needs to know.
+    struct Placement {
+        Affine m;             ///< design units to device pixels
+        Affine previous;      ///< the same at the previous tick's poses
+        double alpha = 1;
+        bool steadyScale = true;  ///< no scale between here and the root changed since the last tick
+        bool steadyAlpha = true;  ///< nor any transparency
+    };
+    /// How art of one clip is rasterised and drawn.
+    struct ArtPlan {
+        double k = 0;          ///< raster pixels per picture unit
+        bool aligned = false;  ///< copied 1:1 at whole pixels
+        bool exact = false;    ///< rasterised at the scale it is drawn at (turned, perhaps)
+        int x = 0, y = 0;      ///< aligned: the device pixel of the picture's top-left corner
+    };
+    struct PrefetchCandidate;
+
+    void setBudgets(int outW, int outH);
+    void dropExpired();
+    bool place(Clip& clip, const Placement& parent, double blend, Placement& out) const;
+    void drawClip(Clip& clip, const Placement& parent, double blend, int outW, int outH);
+    bool drawCachedLayer(Clip& clip, const Placement& here, double blend, int outW, int outH);
+    static ArtPlan planArt(const Clip& clip, const Placement& p);
+    void drawArt(Clip& clip, const Placement& p, int outW, int outH);
+    void drawText(Clip& clip, const Affine& m, double alpha);
+    void drawPicture(Clip& clip, const Affine& m, double alpha);
+    void collect(Clip& clip, const Placement& parent, int outW, int outH, std::vector<PrefetchCandidate>& out);
+    ::_TTF_Font* font(bool bold, int pixelSize, int outline);
+    SDL_Surface* inTextureOrder(SDL_Surface* surface) const;
+
+    SDL_Renderer* m_renderer;
+    std::filesystem::path m_assetsDir;
+    std::filesystem::path m_regularFace, m_boldFace;  ///< as checked when made
+    Uint32 m_textureFormat;  ///< the output's channel order, so copies need no conversion
+    bool m_software = false;
+    std::unique_ptr<ArtTiles> m_art;
+    ByteCache<Texture> m_text;
+    ByteCache<PictureTexture> m_pictures;
+    ByteCache<CachedLayer> m_layers;
+    ByteCache<Font> m_fonts;
+    int m_budgetW = 0, m_budgetH = 0;  ///< the output size the budgets were set for
     bool m_drawingLayer = false;
-    Uint64 m_prefetchUntilMs = 0;
     long m_draws = 0;
 };
 
