@@ -4,40 +4,17 @@
 
 namespace fw {
 
-namespace {
-/// What may leave the game: web pages and the two stores, as "scheme://" and something after it,
-/// in one piece. Anything else (javascript:, file:, intent:, a bare word, an address with a space
-/// or a control character in it) is refused.
-bool mayOpen(std::string_view address) {
-    for (char c : address)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
-    for (std::string_view scheme : {"http://", "https://", "market://", "itms-apps://"}) {
-        if (address.size() <= scheme.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < scheme.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(address[i])) == scheme[i];
-        if (same) return true;
-    }
-    return false;
-}
-
-/// The address as it can be printed on one line.
-std::string printable(std::string_view address) {
-    std::string out;
-    for (char c : address.substr(0, 300)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-    return out;
-}
-}  // namespace
-
 void Main::openLink(const std::string& address) {
-    if (!mayOpen(address)) {
+    // Web pages and the two stores may leave the game; anything else (javascript:, file:,
+    // intent:, a bare word, an address with a space in it) is refused.
+    if (!isWebAddress(address) && !isStoreAddress(address)) {
         links.refused.push_back(address);
-        std::cerr << "frostwheel: refused to open '" << printable(address) << "': not a web or store address\n";
+        std::cerr << "frostwheel: refused to open '" << printableLink(address) << "': not a web or store address\n";
         return;
     }
     if (!m_platform.host.openUrl(address.c_str())) {
         links.refused.push_back(address);
-        std::cerr << "frostwheel: the device could not open '" << printable(address) << "'\n";
+        std::cerr << "frostwheel: the device could not open '" << printableLink(address) << "'\n";
         return;
     }
     links.opened.push_back(address);

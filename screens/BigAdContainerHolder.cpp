@@ -156,7 +156,6 @@ void BigAdContainerHolder::ChangeImage() {
         return;
     }
     _next = (_next + 1) % _total;
-    if (_next < 0) _next = 0;
     SetImage(_next);
 }
 

@@ -50,14 +50,12 @@ void mobileSmallAd::TimerListener() {
     BigAdContainerHolder* p = panel();
     if (!p || !p->mMiniAdsReady || p->_totalMiniAd <= 1) return;
     _next = (_next + 1) % p->_totalMiniAd;
-    if (_next < 0) _next = 0;
     SetImage(_next);
 }
 
 void mobileSmallAd::firstTime() {
     if (isInit) return;
     isInit = true;
-    m_removed = m_clip.removedFromStage.connect([this] { deleteG(); });
     if (Clip::Ptr holder = m_clip.child("adHolder")) {
         holder->setButtonMode(true);
         m_click = holder->clicked.connect([this](ClickEvent&) { MiniAd_MouseClickHandler(); });
@@ -93,7 +91,6 @@ void mobileSmallAd::MiniAd_MouseClickHandler() {
 void mobileSmallAd::deleteG() {
     m_timer.disconnect();
     m_click.disconnect();
-    m_removed.disconnect();
 }
 
 void mobileSmallAd::writeState(JsonWriter& j) const {

@@ -46,7 +46,7 @@ private:
     ScopedConnection m_timer;
     double m_intervalMs = 0;
     double m_dueMs = 0;
-    ScopedConnection m_click, m_removed;
+    ScopedConnection m_click;
 };
 
 }  // namespace fw

@@ -1,6 +1,7 @@
 #include "platform/net/Http.h"
 
 #include <cctype>
+#include <initializer_list>
 
 namespace fw {
 
@@ -14,21 +15,36 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+bool isControl(char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+/// One of `schemes` (each ending "://"), something after it, and no space or control character:
+/// a space, line break or NUL is never part of a link we meant to follow; curl would refuse it
+/// anyway, and a browser would be handed something odd.
+bool isWholeAddress(std::string_view url, std::initializer_list<std::string_view> schemes) {
+    for (char c : url)
+        if (c == ' ' || isControl(c)) return false;
+    for (std::string_view scheme : schemes)
+        if (startsWithNoCase(url, scheme) && url.size() > scheme.size()) return true;
+    return false;
+}
+
+constexpr std::size_t PRINTED_MAX = 300;
+
 }  // namespace
 
-bool isWebAddress(std::string_view url) {
-    std::size_t schemeEnd = 0;
-    if (startsWithNoCase(url, "https://")) schemeEnd = 8;
-    else if (startsWithNoCase(url, "http://")) schemeEnd = 7;
-    else return false;
-    if (url.size() == schemeEnd) return false;
-    // A space, line break or NUL inside an address is never part of a link we meant to follow:
-    // curl would refuse it anyway, and a browser would be handed something odd.
-    for (char c : url) {
-        auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7F) return false;
-    }
-    return true;
+bool isWebAddress(std::string_view url) { return isWholeAddress(url, {"http://", "https://"}); }
+
+bool isStoreAddress(std::string_view url) { return isWholeAddress(url, {"market://", "itms-apps://"}); }
+
+std::string printableLink(std::string_view url) {
+    std::string out(url.substr(0, PRINTED_MAX));
+    for (char& c : out)
+        if (isControl(c)) c = '?';
+    if (url.size() > PRINTED_MAX) out += "...";
+    return out;
 }
 
 }  // namespace fw

@@ -68,5 +68,10 @@ public:
 /// True for the addresses the game may fetch or hand to a browser: http and https (any case),
 /// something after the "//", and no space or control character anywhere.
 bool isWebAddress(std::string_view url);
+/// True for a store address in one piece: "market://..." or "itms-apps://..." with something
+/// after it and no space or control character.
+bool isStoreAddress(std::string_view url);
+/// `url` fit for one line of a log: control characters replaced, very long addresses cut.
+std::string printableLink(std::string_view url);
 
 }  // namespace fw

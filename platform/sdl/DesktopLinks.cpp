@@ -6,8 +6,6 @@
 namespace fw {
 
 namespace {
-constexpr std::size_t PRINTED_MAX = 300;
-
 bool isControl(char c) {
     auto u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7f;
@@ -48,13 +46,6 @@ std::string desktopAddressFor(std::string_view url) {
     if (sameLetters(scheme, "itms-apps"))
         return rest.empty() ? "https://apps.apple.com" : "https://" + std::string(rest);
     return "";
-}
-
-std::string printableLink(std::string_view url) {
-    std::string out(url.substr(0, PRINTED_MAX));
-    std::replace_if(out.begin(), out.end(), isControl, '?');
-    if (url.size() > PRINTED_MAX) out += "...";
-    return out;
 }
 
 }  // namespace fw

@@ -5,13 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/net/Http.h"
+
 namespace fw {
 
 /// The address to hand to the desktop for `url`, or "" when it is neither a web nor a store
 /// address (or holds control characters). Schemes are matched without regard to case.
 std::string desktopAddressFor(std::string_view url);
-
-/// `url` fit for one line of a log: control characters replaced, very long addresses cut.
-std::string printableLink(std::string_view url);
 
 }  // namespace fw
