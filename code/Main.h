@@ -16,6 +16,7 @@
 #include "code/MainShared.h"
 #include "code/ScreenButtons.h"
 #include "platform/Platform.h"
+#include "platform/SettingsRecord.h"
 #include "platform/physics/Physics.h"
 
 namespace fw {
@@ -198,6 +199,9 @@ public:
     /// The line that told the player the last save failed ("frostwheel: cannot save progress
     /// to ..."), or "" while saves succeed.
     std::string saveProblem;
+    /// The player's settings (ghosts, full screen): opened with the progress record, written
+    /// whenever a choice changes.
+    SettingsRecord& settingsRecord() { return *m_settingsRecord; }
     Lifecycle lifecycle;
     RaceState raceState;
     RaceOutcome outcome;
@@ -320,6 +324,7 @@ private:
     Platform& m_platform;
     MainShared& m_shared;
     std::unique_ptr<KeyValueStore> saveData;
+    std::unique_ptr<SettingsRecord> m_settingsRecord;
     Clip::Ptr m_root;
     int m_rootFrame = 1;
     bool m_rootPlaying = false;

@@ -1,0 +1,56 @@
+#include "platform/SettingsRecord.h"
+
+#include <iostream>
+
+namespace fw {
+
+namespace {
+constexpr const char* GHOSTS = "ghosts";
+constexpr const char* FULL_SCREEN = "fullScreen";
+
+bool storedFlagOr(const KeyValueStore& store, const char* key, bool fallback) {
+    auto v = store.get(key);
+    if (!v) return fallback;
+    if (auto* b = std::get_if<bool>(&*v)) return *b;
+    return fallback;
+}
+}  // namespace
+
+SettingsRecord::SettingsRecord(std::unique_ptr<KeyValueStore> store) : m_store(std::move(store)) {
+    if (!m_store) return;
+    m_store->keepOnly({GHOSTS, FULL_SCREEN});
+    m_ghostsOn = storedFlagOr(*m_store, GHOSTS, m_ghostsOn);
+    m_fullScreen = storedFlagOr(*m_store, FULL_SCREEN, m_fullScreen);
+}
+
+void SettingsRecord::setGhostsOn(bool on) {
+    if (on == m_ghostsOn) return;
+    m_ghostsOn = on;
+    write();
+}
+
+void SettingsRecord::setFullScreen(bool on) {
+    if (on == m_fullScreen) return;
+    m_fullScreen = on;
+    write();
+}
+
+std::string SettingsRecord::loadProblem() const { return m_store ? m_store->loadProblem() : std::string(); }
+
+void SettingsRecord::write() {
+    if (!m_store) return;
+    m_store->set(GHOSTS, m_ghostsOn);
+    m_store->set(FULL_SCREEN, m_fullScreen);
+    if (m_store->flush()) {
+        m_writeProblem.clear();
+        return;
+    }
+    // The choice holds for this run; the player hears once that it will not be kept.
+    bool told = !m_writeProblem.empty();
+    m_writeProblem = "frostwheel: cannot save settings to " + m_store->lastWriteProblem();
+    for (char& c : m_writeProblem)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    if (!told) std::cerr << m_writeProblem << '\n';
+}
+
+}  // namespace fw
