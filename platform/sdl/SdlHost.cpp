@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/sdl/DesktopLinks.h"
+#include "platform/sdl/WindowRenderer.h"
 
 namespace fw {
 
@@ -68,8 +69,9 @@ SdlHost::SdlHost(ScreenSize size, std::filesystem::path assetsDir) {
     m_window = SDL_CreateWindow("Frostwheel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                                 SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!m_window) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    const WindowRenderer chosen = createWindowRenderer(m_window);
+    m_renderer = chosen.renderer;
+    m_vsync = chosen.vsyncPaces;
     if (!m_renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
     // The game lays itself out once, for the size it starts in; a window resized later shows that
     // same frame scaled uniformly into it, with bars where the shapes differ, and SDL maps the
@@ -80,8 +82,6 @@ SdlHost::SdlHost(ScreenSize size, std::filesystem::path assetsDir) {
     SDL_RenderSetLogicalSize(m_renderer, m_gameSize.width, m_gameSize.height);
     m_draw = std::make_unique<SdlRenderer>(m_renderer, std::move(assetsDir));
     m_refreshMs = refreshMs();
-    SDL_RendererInfo info{};
-    m_vsync = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     m_hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     m_arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     m_start = SDL_GetPerformanceCounter();

@@ -26,7 +26,7 @@ constexpr double STAGE_H = Stage::DESIGN_HEIGHT;
 // Budgets at 1280 x 720; they grow with the output's area, as the pictures drawn do.
 constexpr double BUDGET_AREA = 1280.0 * 720.0;
 constexpr std::size_t MB = 1u << 20;
-constexpr std::size_t ART_BUDGET = 48 * MB;
+constexpr std::size_t ART_BUDGET = 16 * MB;
 constexpr std::size_t ART_BUDGET_LEAST = 8 * MB;
 constexpr std::size_t TEXT_BUDGET = 8 * MB;
 constexpr std::size_t TEXT_BUDGET_LEAST = 2 * MB;

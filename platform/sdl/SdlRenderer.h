@@ -53,7 +53,7 @@ public:
     void prefetch(Stage& stage, int outputWidth, int outputHeight, double budgetMs);
 
     /// Bytes held and allowed, per cache. The budgets follow the output's area (those of art
-    /// textures are 48 MB at 1280 x 720); what the latest draw shows is kept even beyond them.
+    /// textures are 16 MB at 1280 x 720); what the latest draw shows is kept even beyond them.
     struct CacheFigures {
         std::size_t bytes = 0, budget = 0, peak = 0;
     };

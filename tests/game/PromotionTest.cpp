@@ -254,7 +254,8 @@ TEST(SmallPromotion, ABoxShownBeforeItsPicturesAreInWaitsForTheFirstTickAfterThe
         bool shownAtLast;
     } cases[] = {{3, true}, {1, false}};
     for (const Case& c : cases) {
-        const std::string slow = "{{BASE}}/slow/300/png/254x194";
+        // Slow enough that a loaded machine still finishes the first settle before they arrive.
+        const std::string slow = "{{BASE}}/slow/1500/png/254x194";
         BoxGame b(promotionServer().feed("late" + std::to_string(c.pictures),
                                          feedOf({BIG}, std::vector<std::string>(c.pictures, slow), "2")));
         b.g.run("settle\ntick 1\n");  // the feed only: its pictures are under way

@@ -166,3 +166,18 @@ TEST(SoundTailOffset, IsAWholeFrameInsideTheBuffer) {
         EXPECT_EQ(fw::tailOffsetBytes(c.startMs, 44100, c.frameBytes, c.length), c.expected)
             << c.startMs << " ms, frame " << c.frameBytes;
 }
+
+// Every sound is converted to the mixer's rate and layout whatever its file holds (the music is
+// 22 kHz mono, the effects 44.1 kHz mono) and keeps its length.
+TEST_F(SdlSoundSystemTest, SoundsOfAnyRateKeepTheirLengthInTheMixer) {
+    ASSERT_TRUE(sound.available());
+    for (const auto& [name, file] : gameSoundFiles()) {
+        SDL_AudioSpec spec{};
+        Uint8* raw = nullptr;
+        Uint32 bytes = 0;
+        ASSERT_NE(SDL_LoadWAV(file.string().c_str(), &spec, &raw, &bytes), nullptr) << name;
+        SDL_FreeWAV(raw);
+        const double fileMs = 1000.0 * bytes / (spec.freq * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8));
+        EXPECT_NEAR(sound.durationMs(name), fileMs, 1.0) << name;
+    }
+}

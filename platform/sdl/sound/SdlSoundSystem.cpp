@@ -22,6 +22,53 @@ Mix_Chunk* chunkInto(std::uint8_t* data, std::size_t bytes) {
     return Mix_QuickLoad_RAW(data, static_cast<Uint32>(bytes));
 }
 
+/// Reads a WAV file and converts it to the mixer's format into a buffer of exactly its size.
+/// (SDL_mixer's own loader keeps the conversion's working buffer, several times larger: the
+/// music alone would hold some fifty megabytes.) Returns "" or why it failed.
+std::string loadConverted(const std::filesystem::path& file, int frequency, Uint16 format, int channels,
+                          std::vector<std::uint8_t>& out) {
+    SDL_AudioSpec spec{};
+    Uint8* raw = nullptr;
+    Uint32 rawBytes = 0;
+    if (!SDL_LoadWAV(file.string().c_str(), &spec, &raw, &rawBytes)) return SDL_GetError();
+    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, format,
+                                                 static_cast<Uint8>(channels), frequency);
+    std::string why;
+    const int inFrameBytes = spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8);
+    const int outFrameBytes = channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    const std::size_t inFrames = inFrameBytes > 0 ? rawBytes / inFrameBytes : 0;
+    const auto outFrames = static_cast<std::size_t>(std::llround(double(inFrames) * frequency / spec.freq));
+    // The resampler holds back a few frames of its filter; silence after the sound pushes them
+    // out, and the sound is then cut to exactly its own length.
+    const std::vector<Uint8> silence(static_cast<std::size_t>(4096) * inFrameBytes,
+                                     static_cast<Uint8>(spec.silence));
+    // Fed a block at a time and drained after each, the stream never holds more than a block.
+    constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+    out.assign(outFrames * outFrameBytes, 0);
+    std::size_t filled = 0;
+    auto drain = [&] {
+        const int ready = SDL_AudioStreamAvailable(stream);
+        const int take = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(ready), out.size() - filled));
+        if (take <= 0) return true;
+        const int got = SDL_AudioStreamGet(stream, out.data() + filled, take);
+        if (got < 0) return false;
+        filled += static_cast<std::size_t>(got);
+        return true;
+    };
+    bool ok = stream != nullptr;
+    for (std::size_t at = 0; ok && at < rawBytes; at += BLOCK_BYTES) {
+        const auto n = static_cast<int>(std::min<std::size_t>(BLOCK_BYTES, rawBytes - at));
+        ok = SDL_AudioStreamPut(stream, raw + at, n) == 0 && drain();
+    }
+    ok = ok && SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size())) == 0 &&
+         SDL_AudioStreamFlush(stream) == 0 && drain();
+    if (!ok) why = SDL_GetError();
+    else if (filled < out.size()) why = "the sound could not be converted whole";
+    if (stream) SDL_FreeAudioStream(stream);
+    SDL_FreeWAV(raw);
+    return why;
+}
+
 }  // namespace
 
 void applyGainS16(std::int16_t* samples, std::size_t count, double gain) {
@@ -57,9 +104,14 @@ SdlSoundSystem::SdlSoundSystem(std::map<std::string, std::filesystem::path> file
     Mix_AllocateChannels(CHANNEL_COUNT);
 
     for (const auto& [name, file] : m_files) {
-        Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+        std::vector<std::uint8_t>& samples = m_samples[name];
+        std::string why = loadConverted(file, m_frequency, format, channels, samples);
+        Mix_Chunk* chunk = nullptr;
+        if (why.empty()) {
+            if (samples.size() < static_cast<std::size_t>(m_frameBytes)) why = "holds no sound";
+            else if (!(chunk = chunkInto(samples.data(), samples.size()))) why = Mix_GetError();
+        }
         if (!chunk) {
-            std::string why = Mix_GetError();
             shutDown();
             throw std::runtime_error(assetDisplayName(file) + ": " + why);
         }
@@ -77,6 +129,7 @@ void SdlSoundSystem::shutDown() {
         for (auto& slot : m_mixer->slots) m_mixer->freeOwned(slot);
         for (auto& [name, chunk] : m_chunks) Mix_FreeChunk(chunk);
         m_chunks.clear();
+        m_samples.clear();
         Mix_CloseAudio();
         m_mixerOpen = false;
     }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct Mix_Chunk;
 
@@ -51,6 +52,8 @@ private:
 
     std::map<std::string, std::filesystem::path> m_files;
     std::map<std::string, Mix_Chunk*> m_chunks;
+    /// The samples of every chunk, converted to the mixer's format and owned here.
+    std::map<std::string, std::vector<std::uint8_t>> m_samples;
     std::shared_ptr<Mixer> m_mixer;
     bool m_sdlAudioInit = false;
     bool m_mixerOpen = false;
