@@ -28,6 +28,8 @@ void ScreenControl2::onAddedToStage() {
         if (auto acc = m_clip.child("acc")) acc->setX(acc->x() - offset);
         // Half the visible width from stage x 0, not from the visible left edge.
         poz = s.STAGEWIDTHScale / 2.0;
+        // The dotted line of the instructions shows where the halves really meet.
+        if (auto divider = instructions->child("divider")) divider->setX(poz);
     }
     m_begin = stage.touchBegin.connect([this](const TouchEvent& e) { TouchStart(e); });
     m_end = stage.touchEnd.connect([this](const TouchEvent& e) { TouchEnd(e); });

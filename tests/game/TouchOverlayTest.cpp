@@ -146,6 +146,26 @@ TEST_F(TouchOverlayHalves, SetUpShiftsTheButtonsAndDividesAtHalfTheVisibleWidth)
     EXPECT_FALSE(overlay->child("Jump")->visible());
 }
 
+// What the instructions draw matches the halves a touch meets: the dotted line where they
+// divide, each hint wholly on its own side, on wide, 4:3 and narrower screens alike.
+TEST(TouchOverlayHalvesArt, TheDividerAndTheHintsShowTheRealHalves) {
+    for (ScreenSize screen : {ScreenSize{2340, 1080}, ScreenSize{1024, 768}, ScreenSize{1280, 1024}}) {
+        SimGame g(screen);
+        g.toTitle();
+        g.game().playGame(1, true);
+        g.frames(1);
+        Clip::Ptr overlay = g.game().root().child("ScreenControl2");
+        ASSERT_TRUE(overlay);
+        const double poz = overlay->behaviourAs<ScreenControl2>()->poz;
+        const Rect line = overlay->find("instructions.divider")->boundsIn(nullptr);
+        EXPECT_NEAR(line.x + line.width / 2, poz, 0.5) << screen.width << "x" << screen.height;
+        const Rect brake = overlay->find("instructions.backward")->boundsIn(nullptr);
+        const Rect gas = overlay->find("instructions.forward")->boundsIn(nullptr);
+        EXPECT_LT(brake.x + brake.width, poz) << screen.width << "x" << screen.height;
+        EXPECT_GT(gas.x, poz) << screen.width << "x" << screen.height;
+    }
+}
+
 TEST_F(TouchOverlayHalves, EachTouchPressesOneThingAtMost) {
     const double poz = code().poz;
     touch("down", 1, poz);  // on the line: nothing

@@ -118,7 +118,11 @@ def _snowman(x, y, s, rng, night):
     out.append(f'<polygon points="{_pts([(x + 6 * s, y - 81 * s), (x + 22 * s, y - 78 * s), (x + 6 * s, y - 76 * s)])}" fill="#ff7b2e"/>')
     out.append(f'<rect x="{_f(x - 16 * s)}" y="{_f(y - 70 * s)}" width="{_f(32 * s)}" height="{_f(6 * s)}" rx="3" fill="#e2374a"/>')
     out.append(f'<circle cx="{_f(x + 2 * s)}" cy="{_f(y - 84 * s)}" r="{_f(1.8 * s)}" fill="#0e2340"/>')
-    out.append(f'<rect x="{_f(x - 11 * s)}" y="{_f(y - 104 * s)}" width="{_f(22 * s)}" height="{_f(16 * s)}" fill="#17365c"/>')
+    # A top hat seated on the head: the brim rests across its crown, a red band round the hat.
+    out.append(f'<rect x="{_f(x - 10 * s)}" y="{_f(y - 107 * s)}" width="{_f(20 * s)}" height="{_f(20 * s)}" rx="{_f(2 * s)}" fill="#17365c" stroke="#0e2340" stroke-width="{_f(1.2 * s)}"/>')
+    out.append(f'<rect x="{_f(x - 10 * s)}" y="{_f(y - 93 * s)}" width="{_f(20 * s)}" height="{_f(3.2 * s)}" fill="#e2374a"/>')
+    out.append(f'<path d="M{_f(x - 6.5 * s)},{_f(y - 104 * s)} V{_f(y - 95 * s)}" stroke="#3a75a3" stroke-width="{_f(1.6 * s)}" stroke-linecap="round" opacity="0.8"/>')
+    out.append(f'<rect x="{_f(x - 15 * s)}" y="{_f(y - 89.5 * s)}" width="{_f(30 * s)}" height="{_f(3.6 * s)}" rx="{_f(1.8 * s)}" fill="#17365c" stroke="#0e2340" stroke-width="{_f(1.2 * s)}"/>')
     return out
 
 
