@@ -5,7 +5,16 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FROSTWHEEL_BUILD_DIR:-$here/build}"
 "$here/scripts/setup.sh"
-"$here/scripts/build.sh"
+# An up-to-date build says nothing; a failing one is shown whole.
+build_log="$(mktemp "${TMPDIR:-/tmp}/frostwheel-build.XXXXXX")"
+[ -x "$build/frostwheel" ] || echo "play.sh: building Frostwheel (the first build takes a few minutes)" >&2
+if ! "$here/scripts/build.sh" > "$build_log" 2>&1; then
+  cat "$build_log" >&2
+  rm -f "$build_log"
+  echo "play.sh: the build failed (above)" >&2
+  exit 1
+fi
+rm -f "$build_log"
 
 if ! command -v python3 > /dev/null 2>&1; then
   echo "play.sh: python3 is missing, so the promotion feed is not served; the game runs offline." >&2
@@ -77,7 +86,6 @@ if [ -z "$port" ]; then
   exit "$status"
 fi
 
-echo "play.sh: promotion feed at http://127.0.0.1:$port/reclm/mobilegames.xml" >&2
 status=0
 "$build/frostwheel" --feed "http://127.0.0.1:$port" "$@" || status=$?
 exit "$status"

@@ -160,6 +160,8 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
             p = {a, b};
         } else {
             Clip* c = resolve(w[1]);
+            double lone = 0;
+            if (!c && number(w[1], lone)) return "click takes X Y, two numbers, or a PATH; got one number '" + w[1] + "'";
             if (!c) return "no clip at '" + w[1] + "'";
             for (Clip* up = c; up; up = up->parent())
                 if (!up->isShown()) return "'" + w[1] + "' is not shown";
@@ -195,6 +197,9 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
             p = {a, b};
         } else {
             Clip* c = resolve(w[3]);
+            double lone = 0;
+            if (!c && number(w[3], lone))
+                return "touch takes ID X Y, two numbers after the id, or ID PATH; got one number '" + w[3] + "'";
             if (!c) return "no clip at '" + w[3] + "'";
             Rect r = c->boundsIn(nullptr);
             p = {r.x + r.width / 2, r.y + r.height / 2};

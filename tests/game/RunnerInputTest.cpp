@@ -152,6 +152,8 @@ TEST(RunnerInput, AScriptNumberOutOfBoundsStopsTheScriptAtItsLineAndRunsNothing)
         {"click 1e6 5", "click takes X Y, each -100000..100000, or a PATH; got '1e6'"},
         {"click 5 -100001", "click takes X Y, each -100000..100000, or a PATH; got '-100001'"},
         {"click 5 nan", "click takes X Y, each -100000..100000, or a PATH; got 'nan'"},
+        {"click 10", "click takes X Y, two numbers, or a PATH; got one number '10'"},
+        {"touch down 3 -2.5", "touch takes ID X Y, two numbers after the id, or ID PATH; got one number '-2.5'"},
         {"touch down 0.5 10 10", "touch ids are whole numbers other than 0, -2147483648..2147483647; got '0.5'"},
         {"touch down 0 10 10", "touch ids are whole numbers other than 0"},
         {"touch up -0 10 10", "touch ids are whole numbers other than 0"},

@@ -1,5 +1,6 @@
 #include "platform/sdl/sound/SdlSoundSystem.h"
 
+#include "platform/sdl/sound/QuietAlsa.h"
 #include "platform/sdl/sound/SdlMixer.h"
 
 #include <algorithm>
@@ -91,6 +92,7 @@ SdlSoundSystem::SdlSoundSystem(std::map<std::string, std::filesystem::path> file
         if (!std::filesystem::is_regular_file(file))
             throw std::runtime_error(assetDisplayName(file) + ": sound file not found (class '" + name + "')");
 
+    quietAlsaErrors();
     m_sdlAudioInit = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     // Without a device the game runs silent; that is not an error.
     if (!m_sdlAudioInit || Mix_OpenAudio(MIXER_FREQUENCY, AUDIO_S16SYS, 2, 1024) != 0) return;
