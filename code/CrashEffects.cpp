@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace fw {
 
 namespace {
 constexpr double DEG = 180.0 / M_PI;
-// A wheel is freed when it touches its zone, so the zone lies within a wheel's reach of it.
-constexpr double ZONE_REACH = 40;  // level pixels
 }  // namespace
 
 CrashEffects::CrashEffects(const Catalog& catalog, Clip::Ptr levelContainer, int level, double worldScale)
@@ -46,7 +45,9 @@ void CrashEffects::show(CrashPart part, physics::Vec2 at) noexcept {
             snowPuff(x, y);
             return;
         }
-        const Zone* zone = nearestZone(x, y, ZONE_REACH);
+        // A wheel is freed where it touches a zone, or where the chassis does, which may be some
+        // way below it: the effect shows where the zone is met, on the zone nearest the wheel.
+        const Zone* zone = nearestZone(x, y);
         if (!zone) {
             shards(x, y, 0, -1);
             return;
@@ -74,9 +75,9 @@ void CrashEffects::show(CrashPart part, physics::Vec2 at) noexcept {
     }
 }
 
-const CrashEffects::Zone* CrashEffects::nearestZone(double x, double y, double reach) const {
+const CrashEffects::Zone* CrashEffects::nearestZone(double x, double y) const {
     const Zone* best = nullptr;
-    double bestDistance = reach;
+    double bestDistance = std::numeric_limits<double>::infinity();
     for (const Zone& z : m_zones) {
         const double dx = std::max({z.box.x - x, 0.0, x - (z.box.x + z.box.width)});
         const double dy = std::max({z.box.y - y, 0.0, y - (z.box.y + z.box.height)});

@@ -57,7 +57,7 @@ private:
     void splash(double x, double surface);
     void snowPuff(double x, double y);
     Particle& spawn(const char* className, double x, double y);
-    const Zone* nearestZone(double x, double y, double reach) const;
+    const Zone* nearestZone(double x, double y) const;
     double random();  ///< uniform in [0, 1)
     double between(double lo, double hi) { return lo + (hi - lo) * random(); }
     static void pose(Particle& p);
