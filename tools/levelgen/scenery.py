@@ -269,7 +269,7 @@ def _flag(x, y, s, rng, night, v, d):
     if v == 1:  # a slalom gate: two short poles, red and blue
         out = []
         for dx, c in ((-20, "#e2374a"), (20, "#5aa9e6")):
-            out.append(_rect(x + dx * s - 2 * s, y - 60 * s, 4 * s, 62 * s, "#f5f7f9"))
+            out.append(_rect(x + dx * s - 2 * s, y - 60 * s, 4 * s, 62 * s, c))
             out.append(_rect(x + dx * s + 2 * s, y - 58 * s, 18 * s, 14 * s, c))
         return out
     # bunting between two poles
