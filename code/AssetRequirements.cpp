@@ -36,6 +36,12 @@ std::vector<Catalog::Requirement> gameAssetRequirements() {
         {"Background", {}},
         {"BackgroundF", {}},
         {"checkPoint", {}},
+        {"FxShard", {}},
+        {"FxFlash", {}},
+        {"FxDrop", {}},
+        {"FxSplash", {}},
+        {"FxPuff", {}},
+        {"FxFlake", {}},
         {"mobileBigAd", {"container.bg", "container.openBtn", "container.closeBtn", "container.container.ad"}},
         {"mobileSmallAd", {"adHolder", "frame"}},
     };

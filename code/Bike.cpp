@@ -307,7 +307,7 @@ void Bike::destroyJoint(Joint* joint) {
 
 // Each crash operation happens once: its joints go, its part shows the broken look, its sound plays.
 void Bike::detach(bool& done, std::initializer_list<Joint**> joints, Body* part, const std::string& sound,
-                  double volume) {
+                  double volume, CrashPart crash) {
     if (done) return;
     done = true;
     for (Joint** joint : joints) {
@@ -316,10 +316,11 @@ void Bike::detach(bool& done, std::initializer_list<Joint**> joints, Body* part,
     }
     if (BodyTag* t = BodyTag::of(part)) t->graphic->gotoAndStop(2);
     playEffect(sound, volume);
+    if (m_race.showCrash && part) m_race.showCrash(crash, part->position());
 }
 
-void Bike::detachBiker() { detach(isDead, {&corpJoint1, &corpJoint2}, bodyB3, crashSnd2, 0.7); }
-void Bike::detachbackWheel() { detach(isDead1, {&motor1}, backWheel, crashSnd1, 0.9); }
-void Bike::detachbackFront() { detach(isDead2, {&motor2}, frontWheel, crashSnd1, 0.9); }
+void Bike::detachBiker() { detach(isDead, {&corpJoint1, &corpJoint2}, bodyB3, crashSnd2, 0.7, CrashPart::Rider); }
+void Bike::detachbackWheel() { detach(isDead1, {&motor1}, backWheel, crashSnd1, 0.9, CrashPart::RearWheel); }
+void Bike::detachbackFront() { detach(isDead2, {&motor2}, frontWheel, crashSnd1, 0.9, CrashPart::FrontWheel); }
 
 }  // namespace fw

@@ -85,7 +85,7 @@ private:
     void playEffect(const std::string& sound, double volume);
     Vec2 jointAnchor(physics::Body* second, const Vec2* offset) const;
     void detach(bool& done, std::initializer_list<physics::Joint**> joints, physics::Body* part,
-                const std::string& sound, double volume);
+                const std::string& sound, double volume, CrashPart crash);
 
     RaceContext m_race;
     Vec2 C;  ///< the chassis's world centre during assembly

@@ -17,6 +17,9 @@
 
 namespace fw {
 
+/// The part of the bike a crash freed.
+enum class CrashPart { FrontWheel, RearWheel, Rider };
+
 /// What the bike and the props of a race may reach.
 struct RaceContext {
     Catalog& catalog;
@@ -26,6 +29,8 @@ struct RaceContext {
     BodyTagPool& tags;
     /// The HUD's praise banner, shown after a full turn in either direction.
     std::function<void(bool flag)> showTextTrick;
+    /// Shows a crash on screen (drawing only): the part freed, at its position in world units.
+    std::function<void(CrashPart part, physics::Vec2 at)> showCrash = {};
 };
 
 /// The game root as the level grid sees it: the progress it shows and its one way into a race.

@@ -1,6 +1,7 @@
 #include "code/Main.h"
 
 #include "code/Bike.h"
+#include "code/CrashEffects.h"
 #include "code/Obiect.h"
 #include "code/Viewport.h"
 #include "code/custom_contact_listener.h"
@@ -19,7 +20,10 @@ Main::Main(Platform& platform, MainShared& shared)
     : m_platform(platform),
       m_shared(shared),
       m_raceContext{platform.catalog, platform.sound, shared, m_race.tags,
-                    [this](bool flag) { showTextTrick(flag); }} {
+                    [this](bool flag) { showTextTrick(flag); },
+                    [this](CrashPart part, physics::Vec2 at) {
+                        if (m_race.crashEffects) m_race.crashEffects->show(part, at);
+                    }} {
     // The progress store is opened before the constructor's own work.
     saveData = m_platform.openStore(m_shared.gameName + "Progress");
     m_settingsRecord = std::make_unique<SettingsRecord>(m_platform.openStore(SettingsRecord::NAME));

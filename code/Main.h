@@ -23,6 +23,7 @@ namespace fw {
 
 class Bike;
 class Obiect;
+class CrashEffects;
 class Viewport;
 struct ViewportScroll;
 
@@ -146,6 +147,7 @@ struct RaceObjects {
     Clip::Ptr screencontrol;
     std::unique_ptr<Viewport> viewport;
     std::vector<std::unique_ptr<Obiect>> props;
+    std::unique_ptr<CrashEffects> crashEffects;
     /// The tags of every body of the race: the terrain's, the props' and the bike's.
     BodyTagPool tags;
     Clip::Ptr hudTime;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "code/Bike.h"
+#include "code/CrashEffects.h"
 #include "code/Main.h"
 #include "code/Obiect.h"
 #include "code/Viewport.h"
@@ -50,6 +51,8 @@ void Main::initiateGame(double level, bool fromMenu) {
     int car = static_cast<int>(s.currentCar);
     s.race.masina->setProperties(startPos, "Motocicleta" + std::to_string(car), car, settings.playerSpeed[car]);
     race.playerCar = BodyTag::of(s.race.masina->bodyB)->graphic;
+    race.crashEffects = std::make_unique<CrashEffects>(m_platform.catalog, race.levelContainer,
+                                                       static_cast<int>(s.currentLevel), worldScale);
 
     race.viewport = std::make_unique<Viewport>(raceState.dreptunghi, 30, race.levelContainer, race.playerCar,
                                                s.STAGEWIDTHScale, s.STAGEHEIGHTScale, s.STAGEOFFSETTO0);

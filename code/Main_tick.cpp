@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "code/Bike.h"
+#include "code/CrashEffects.h"
 #include "code/Main.h"
 #include "code/Viewport.h"
 #include "code/custom_contact_listener.h"
@@ -47,6 +48,7 @@ void Main::Update() {
         _world->step(settings.timeStep, static_cast<int>(settings.velocityIterations),
                      static_cast<int>(settings.positionIterations));
         _world->clearForces();
+        if (m_race.crashEffects) m_race.crashEffects->step();
     }
     syncDisplay();
 }

@@ -10,6 +10,8 @@ import random
 
 from course import PX, ground_surface_at
 from geometry import HALF_THICKNESS, orientation_kind, record_corners
+from scenery import draw_scenery
+from svgfmt import f as _f, pts as _pts
 
 TOP = -400
 BOTTOM = 700
@@ -27,14 +29,6 @@ SKIES = {
     3: ("#ff9a5c", 0.16, True),    # dusk
     4: ("#0e2340", 0.38, True),    # night
 }
-
-
-def _f(v):
-    return f"{v:.1f}".rstrip("0").rstrip(".") if abs(v - round(v)) > 1e-9 else str(int(round(v)))
-
-
-def _pts(points):
-    return " ".join(f"{_f(x)},{_f(y)}" for x, y in points)
 
 
 def _px(points):
@@ -66,14 +60,8 @@ def _defs(svg, mat, sky):
             f'<stop offset="0%" stop-color="{deep}"/><stop offset="100%" stop-color="#0e2340"/>'
             '</linearGradient>')
     svg.add('<linearGradient id="water" x1="0%" y1="0%" x2="0%" y2="100%">'
-            '<stop offset="0%" stop-color="#1f6f9a"/><stop offset="30%" stop-color="#17365c"/>'
-            '<stop offset="100%" stop-color="#0a1a30"/></linearGradient>')
-    svg.add('<linearGradient id="spike" x1="0%" y1="0%" x2="0%" y2="100%">'
-            '<stop offset="0%" stop-color="#ffffff"/><stop offset="45%" stop-color="#8fd0ee"/>'
-            '<stop offset="100%" stop-color="#e2374a"/></linearGradient>')
-    svg.add('<linearGradient id="icicle" x1="0%" y1="0%" x2="0%" y2="100%">'
-            '<stop offset="0%" stop-color="#e2374a"/><stop offset="40%" stop-color="#8fd0ee"/>'
-            '<stop offset="100%" stop-color="#ffffff"/></linearGradient>')
+            '<stop offset="0%" stop-color="#1a5c8c"/><stop offset="45%" stop-color="#0d2f52"/>'
+            '<stop offset="100%" stop-color="#06162b"/></linearGradient>')
     svg.add('<linearGradient id="snowcap" x1="0%" y1="0%" x2="0%" y2="100%">'
             f'<stop offset="0%" stop-color="{snow}"/><stop offset="100%" stop-color="{upper}"/>'
             '</linearGradient>')
@@ -81,188 +69,6 @@ def _defs(svg, mat, sky):
             '<stop offset="0%" stop-color="#ff7b2e"/><stop offset="60%" stop-color="#ffb057"/>'
             '<stop offset="100%" stop-color="#e0601e"/></linearGradient>')
     svg.add("</defs>")
-
-
-# --- scenery (behind the ground, no outlines) ---------------------------------------------------
-
-def _pine(x, y, s, rng, night):
-    green, light = ("#1a4a40", "#24684f") if night else ("#1f5a4a", "#2f7d62")
-    h = 110 * s
-    out = [f'<rect x="{_f(x - 5 * s)}" y="{_f(y - 20 * s)}" width="{_f(10 * s)}" height="{_f(22 * s)}" fill="#5a3b2a"/>']
-    for i in range(3):
-        w = (46 - i * 11) * s
-        base = y - 14 * s - i * 28 * s
-        top = base - 48 * s
-        out.append(f'<polygon points="{_pts([(x - w, base), (x + w, base), (x, top)])}" fill="{green if i % 2 == 0 else light}"/>')
-        out.append(f'<polygon points="{_pts([(x - w * 0.45, top + 30 * s), (x, top), (x + w * 0.45, top + 30 * s), (x, top + 22 * s)])}" fill="#f5fbff" opacity="0.9"/>')
-    return out
-
-
-def _birch(x, y, s, rng, night):
-    out = [f'<rect x="{_f(x - 4 * s)}" y="{_f(y - 120 * s)}" width="{_f(8 * s)}" height="{_f(122 * s)}" rx="3" fill="#eef3f6"/>']
-    for k in range(5):
-        yy = y - (20 + k * 20) * s
-        out.append(f'<rect x="{_f(x - 4 * s)}" y="{_f(yy)}" width="{_f(5 * s)}" height="{_f(3 * s)}" fill="#3b4a5a"/>')
-    for k, side in enumerate((-1, 1, -1, 1)):
-        yy = y - (60 + k * 14) * s
-        out.append(f'<line x1="{_f(x)}" y1="{_f(yy)}" x2="{_f(x + side * 26 * s)}" y2="{_f(yy - 22 * s)}" stroke="#d9e2e8" stroke-width="{_f(3 * s)}" stroke-linecap="round"/>')
-    out.append(f'<ellipse cx="{_f(x)}" cy="{_f(y - 118 * s)}" rx="{_f(30 * s)}" ry="{_f(16 * s)}" fill="#f5fbff" opacity="0.85"/>')
-    return out
-
-
-def _snowman(x, y, s, rng, night):
-    out = []
-    for r, cy in ((22, 20), (16, 54), (11, 79)):
-        out.append(f'<circle cx="{_f(x)}" cy="{_f(y - cy * s)}" r="{_f(r * s)}" fill="#f5fbff"/>')
-        out.append(f'<circle cx="{_f(x + r * 0.3 * s)}" cy="{_f(y - cy * s + r * 0.3 * s)}" r="{_f(r * 0.7 * s)}" fill="#cfe4f2" opacity="0.6"/>')
-    out.append(f'<polygon points="{_pts([(x + 6 * s, y - 81 * s), (x + 22 * s, y - 78 * s), (x + 6 * s, y - 76 * s)])}" fill="#ff7b2e"/>')
-    out.append(f'<rect x="{_f(x - 16 * s)}" y="{_f(y - 70 * s)}" width="{_f(32 * s)}" height="{_f(6 * s)}" rx="3" fill="#e2374a"/>')
-    out.append(f'<circle cx="{_f(x + 2 * s)}" cy="{_f(y - 84 * s)}" r="{_f(1.8 * s)}" fill="#0e2340"/>')
-    # A top hat seated on the head: the brim rests across its crown, a red band round the hat.
-    out.append(f'<rect x="{_f(x - 10 * s)}" y="{_f(y - 107 * s)}" width="{_f(20 * s)}" height="{_f(20 * s)}" rx="{_f(2 * s)}" fill="#17365c" stroke="#0e2340" stroke-width="{_f(1.2 * s)}"/>')
-    out.append(f'<rect x="{_f(x - 10 * s)}" y="{_f(y - 93 * s)}" width="{_f(20 * s)}" height="{_f(3.2 * s)}" fill="#e2374a"/>')
-    out.append(f'<path d="M{_f(x - 6.5 * s)},{_f(y - 104 * s)} V{_f(y - 95 * s)}" stroke="#3a75a3" stroke-width="{_f(1.6 * s)}" stroke-linecap="round" opacity="0.8"/>')
-    out.append(f'<rect x="{_f(x - 15 * s)}" y="{_f(y - 89.5 * s)}" width="{_f(30 * s)}" height="{_f(3.6 * s)}" rx="{_f(1.8 * s)}" fill="#17365c" stroke="#0e2340" stroke-width="{_f(1.2 * s)}"/>')
-    return out
-
-
-def _sign(x, y, s, rng, night):
-    return [f'<rect x="{_f(x - 3 * s)}" y="{_f(y - 70 * s)}" width="{_f(6 * s)}" height="{_f(72 * s)}" fill="#7a5236"/>',
-            f'<polygon points="{_pts([(x - 26 * s, y - 70 * s), (x + 22 * s, y - 70 * s), (x + 34 * s, y - 58 * s), (x + 22 * s, y - 46 * s), (x - 26 * s, y - 46 * s)])}" fill="#a9744c"/>',
-            f'<polygon points="{_pts([(x - 14 * s, y - 62 * s), (x + 8 * s, y - 62 * s), (x + 8 * s, y - 66 * s), (x + 18 * s, y - 58 * s), (x + 8 * s, y - 50 * s), (x + 8 * s, y - 54 * s), (x - 14 * s, y - 54 * s)])}" fill="#f5fbff"/>',
-            f'<rect x="{_f(x - 28 * s)}" y="{_f(y - 74 * s)}" width="{_f(52 * s)}" height="{_f(6 * s)}" rx="3" fill="#f5fbff"/>']
-
-
-def _cabin(x, y, s, rng, night):
-    glow = "#ffd166" if night else "#ffe6a8"
-    out = [f'<rect x="{_f(x - 46 * s)}" y="{_f(y - 56 * s)}" width="{_f(92 * s)}" height="{_f(58 * s)}" fill="#7a4e33"/>']
-    for k in range(4):
-        out.append(f'<rect x="{_f(x - 46 * s)}" y="{_f(y - (52 - 14 * k) * s)}" width="{_f(92 * s)}" height="{_f(3 * s)}" fill="#5f3b27"/>')
-    out.append(f'<polygon points="{_pts([(x - 58 * s, y - 54 * s), (x, y - 100 * s), (x + 58 * s, y - 54 * s)])}" fill="#f5fbff"/>')
-    out.append(f'<polygon points="{_pts([(x - 52 * s, y - 54 * s), (x, y - 90 * s), (x + 52 * s, y - 54 * s)])}" fill="#cfe4f2"/>')
-    if night:
-        out.append(f'<circle cx="{_f(x + 16 * s)}" cy="{_f(y - 30 * s)}" r="{_f(26 * s)}" fill="#ffd166" opacity="0.18"/>')
-    out.append(f'<rect x="{_f(x + 6 * s)}" y="{_f(y - 40 * s)}" width="{_f(20 * s)}" height="{_f(18 * s)}" fill="{glow}"/>')
-    out.append(f'<rect x="{_f(x - 30 * s)}" y="{_f(y - 36 * s)}" width="{_f(18 * s)}" height="{_f(38 * s)}" fill="#4a2e1f"/>')
-    out.append(f'<rect x="{_f(x + 26 * s)}" y="{_f(y - 96 * s)}" width="{_f(10 * s)}" height="{_f(24 * s)}" fill="#5b687b"/>')
-    return out
-
-
-def _lantern(x, y, s, rng, night):
-    out = [f'<rect x="{_f(x - 2.5 * s)}" y="{_f(y - 80 * s)}" width="{_f(5 * s)}" height="{_f(82 * s)}" fill="#27344a"/>',
-           f'<path d="M{_f(x)},{_f(y - 80 * s)} q{_f(14 * s)},0 {_f(14 * s)},{_f(10 * s)}" fill="none" stroke="#27344a" stroke-width="{_f(3 * s)}"/>']
-    lx, ly = x + 14 * s, y - 62 * s
-    if night:
-        for r, a in ((34, 0.08), (22, 0.14), (13, 0.25)):
-            out.append(f'<circle cx="{_f(lx)}" cy="{_f(ly)}" r="{_f(r * s)}" fill="#ffd166" opacity="{a}"/>')
-    out.append(f'<rect x="{_f(lx - 6 * s)}" y="{_f(ly - 8 * s)}" width="{_f(12 * s)}" height="{_f(16 * s)}" rx="3" fill="#ffb057"/>')
-    out.append(f'<rect x="{_f(lx - 3 * s)}" y="{_f(ly - 5 * s)}" width="{_f(6 * s)}" height="{_f(10 * s)}" rx="2" fill="#fff3c4"/>')
-    return out
-
-
-def _arch(x, y, s, rng, night):
-    r, t = 60 * s, 16 * s
-    d = (f"M{_f(x - r)},{_f(y)} A{_f(r)},{_f(r)} 0 0 1 {_f(x + r)},{_f(y)} "
-         f"L{_f(x + r - t)},{_f(y)} A{_f(r - t)},{_f(r - t)} 0 0 0 {_f(x - r + t)},{_f(y)} Z")
-    return [f'<path d="{d}" fill="#8fd0ee" opacity="0.55"/>',
-            f'<path d="M{_f(x - r + 6 * s)},{_f(y - 20 * s)} A{_f(r - 6 * s)},{_f(r - 6 * s)} 0 0 1 {_f(x)},{_f(y - r + 6 * s)}" fill="none" stroke="#ffffff" stroke-width="{_f(3 * s)}" opacity="0.7" stroke-linecap="round"/>']
-
-
-def _crystal(x, y, s, rng, night):
-    out = []
-    for dx, h, w in ((-14, 44, 9), (0, 64, 11), (13, 38, 8)):
-        cx = x + dx * s
-        out.append(f'<polygon points="{_pts([(cx - w * s, y), (cx - w * 0.6 * s, y - h * 0.8 * s), (cx, y - h * s), (cx + w * 0.6 * s, y - h * 0.8 * s), (cx + w * s, y)])}" fill="#8fd0ee" opacity="0.75"/>')
-        out.append(f'<polygon points="{_pts([(cx - w * 0.2 * s, y), (cx, y - h * s), (cx + w * 0.5 * s, y - h * 0.75 * s)])}" fill="#ffffff" opacity="0.6"/>')
-    return out
-
-
-def _flag(x, y, s, rng, night):
-    colour = rng.choice(["#e2374a", "#ffd166", "#ff7b2e", "#2f7d62"])
-    return [f'<rect x="{_f(x - 2 * s)}" y="{_f(y - 90 * s)}" width="{_f(4 * s)}" height="{_f(92 * s)}" fill="#cfd8e0"/>',
-            f'<path d="M{_f(x + 2 * s)},{_f(y - 88 * s)} q{_f(18 * s)},{_f(6 * s)} {_f(34 * s)},{_f(2 * s)} l{_f(-6 * s)},{_f(12 * s)} l{_f(6 * s)},{_f(12 * s)} q{_f(-16 * s)},{_f(4 * s)} {_f(-34 * s)},{_f(-2 * s)} Z" fill="{colour}"/>']
-
-
-def _lights(x, y, s, rng, night):
-    out = [f'<rect x="{_f(x - 40 * s)}" y="{_f(y - 70 * s)}" width="{_f(4 * s)}" height="{_f(72 * s)}" fill="#27344a"/>',
-           f'<rect x="{_f(x + 36 * s)}" y="{_f(y - 70 * s)}" width="{_f(4 * s)}" height="{_f(72 * s)}" fill="#27344a"/>',
-           f'<path d="M{_f(x - 38 * s)},{_f(y - 68 * s)} Q{_f(x)},{_f(y - 40 * s)} {_f(x + 38 * s)},{_f(y - 68 * s)}" fill="none" stroke="#27344a" stroke-width="{_f(2 * s)}"/>']
-    colours = ["#ffd166", "#e2374a", "#8fd0ee", "#ff7b2e", "#7fe0a0"]
-    for k in range(7):
-        t = (k + 0.5) / 7
-        bx = (1 - t) ** 2 * (x - 38 * s) + 2 * t * (1 - t) * x + t * t * (x + 38 * s)
-        by = (1 - t) ** 2 * (y - 68 * s) + 2 * t * (1 - t) * (y - 40 * s) + t * t * (y - 68 * s) + 4 * s
-        c = colours[k % len(colours)]
-        if night:
-            out.append(f'<circle cx="{_f(bx)}" cy="{_f(by)}" r="{_f(8 * s)}" fill="{c}" opacity="0.2"/>')
-        out.append(f'<circle cx="{_f(bx)}" cy="{_f(by)}" r="{_f(3.5 * s)}" fill="{c}"/>')
-    return out
-
-
-SCENERY = {"pine": _pine, "birch": _birch, "snowman": _snowman, "sign": _sign, "cabin": _cabin,
-           "lantern": _lantern, "arch": _arch, "crystal": _crystal, "flag": _flag, "star": _lights}
-
-
-def _scenery(svg, lv, recs, rng, night):
-    hazard_x = [(r["x"] - r["height"] - 1.5, r["x"] + r["height"] + 1.5)
-                for r in recs if r["name"] in ("death", "finish") and r["height"] < 20]
-    kinds = lv.look["scenery"]
-    x = 1.5 + rng.random() * 2
-    x_end = lv.figures["xext"][1] - 1.0
-    k = 0
-    # Far layer: small, hazy pines all along; near layer: the level's own set.
-    while x < x_end:
-        s = ground_surface_at(lv, x)
-        flat = s is not None and all(
-            (ground_surface_at(lv, x + dx) or 99) - s < 0.25 and s - (ground_surface_at(lv, x + dx) or -99) < 0.25
-            for dx in (-1.0, 1.0))
-        clear = all(not (a < x < b) for a, b in hazard_x)
-        if flat and clear:
-            kind = kinds[k % len(kinds)]
-            k += 1
-            scale = 0.75 + rng.random() * 0.35
-            svg.add(f'<g opacity="{0.88 if kind in ("pine", "birch") else 0.95}">')
-            for part in SCENERY[kind](x * PX, s * PX + 6, scale, rng, night):
-                svg.add(part)
-            svg.add("</g>")
-            x += 4.0 + rng.random() * 4.0
-        else:
-            x += 0.7
-
-
-def _water_band(svg, x1, x2, top, rng, floes=True):
-    """Dark freezing water from `top` (px) down past the view, with floes and a sparkle edge."""
-    w = x2 - x1
-    svg.add(f'<rect x="{_f(x1)}" y="{_f(top)}" width="{_f(w)}" height="{_f(BOTTOM - top)}" fill="url(#water)"/>')
-    svg.add(f'<rect x="{_f(x1)}" y="{_f(top)}" width="{_f(w)}" height="3" fill="#cfefff" opacity="0.8"/>')
-    n = max(1, int(w / 40))
-    for i in range(n):
-        fx = x1 + (i + 0.2 + rng.random() * 0.6) * w / n
-        if floes and rng.random() < 0.45:
-            fw = 8 + rng.random() * 14
-            svg.add(f'<polygon points="{_pts([(fx - fw, top + 3), (fx - fw * 0.6, top - 2), (fx + fw * 0.7, top - 2), (fx + fw, top + 4), (fx, top + 7)])}" fill="#eefaff" opacity="0.9"/>')
-        # Steam curls and sparkles above the surface: the cold that kills.
-        svg.add(f'<ellipse cx="{_f(fx + 6)}" cy="{_f(top - 8 - rng.random() * 6)}" rx="{_f(5 + rng.random() * 5)}" ry="3" fill="#ffffff" opacity="0.22"/>')
-        if rng.random() < 0.5:
-            sx, sy = fx - 4, top + 10 + rng.random() * 12
-            svg.add(f'<path d="M{_f(sx)},{_f(sy - 4)} L{_f(sx + 1)},{_f(sy - 1)} L{_f(sx + 4)},{_f(sy)} L{_f(sx + 1)},{_f(sy + 1)} L{_f(sx)},{_f(sy + 4)} L{_f(sx - 1)},{_f(sy + 1)} L{_f(sx - 4)},{_f(sy)} L{_f(sx - 1)},{_f(sy - 1)} Z" fill="#ffffff" opacity="0.8"/>')
-
-
-def _spikes(svg, x1, y1, x2, y2, down=False, solid=False):
-    """Jagged ice crystals filling the zone; tips at the top (or bottom when hanging)."""
-    w, h = x2 - x1, y2 - y1
-    n = max(2, int(round(w / 11)))
-    step = w / n
-    base, tip = (y1, y2) if down else (y2, y1)
-    grad = "url(#icicle)" if down else "url(#spike)"
-    if solid:
-        svg.add(f'<rect x="{_f(x1)}" y="{_f(y1 + h * 0.45 if not down else y1)}" width="{_f(w)}" height="{_f(h * 0.55)}" rx="3" fill="#9b2a3a"/>')
-    for i in range(n):
-        a = x1 + i * step
-        peak = tip + (h * 0.18 if i % 2 else 0.0) * (-1 if down else 1)
-        svg.add(f'<polygon points="{_pts([(a, base), (a + step * 0.5, peak), (a + step, base)])}" fill="{grad}"/>')
-        svg.add(f'<polygon points="{_pts([(a + step * 0.25, base), (a + step * 0.5, peak), (a + step * 0.45, base)])}" fill="#ffffff" opacity="0.55"/>')
-    svg.add(f'<rect x="{_f(x1)}" y="{_f(base - 2 if not down else base)}" width="{_f(w)}" height="2" fill="#e2374a" opacity="0.8"/>')
 
 
 def draw_level(lv, recs):
@@ -274,14 +80,13 @@ def draw_level(lv, recs):
     _defs(svg, mat, lv.look["sky"])
     snow, upper, lower, deep, edge, spots = mat
 
-    _scenery(svg, lv, recs, rng, night)
+    draw_scenery(svg, lv, recs, rng, night)
 
     # Water under the gaps, behind the ground bodies that stand in it.
     kill = [r for r in recs if r["name"] == "death" and r["hazard"]["kind"] == "killfloor"]
     for r in recs:
-        if r["name"] == "death" and r["hazard"]["kind"] == "water":
-            x1, x2 = (r["x"] - r["height"]) * PX, (r["x"] + r["height"]) * PX
-            _water_band(svg, x1 - 30, x2 + 30, (r["y"] - r["width"]) * PX, rng)
+        if r["name"] == "death" and r["hazard"]["kind"] in ("water", "killfloor"):
+            _deep_water(svg, r)
 
     # Ground bodies: filled outline, the rock below them, snow along the ridden top.
     for poly in lv.polys:
@@ -291,7 +96,7 @@ def draw_level(lv, recs):
         if poly["kind"] == "ground" and not kill:
             xs = [p[0] for p in pts]
             ybot = max(p[1] for p in pts)
-            svg.add(f'<rect x="{_f(min(xs) + 4)}" y="{_f(ybot - 2)}" width="{_f(max(xs) - min(xs) - 8)}" height="{_f(BOTTOM - ybot + 2)}" fill="url(#deep)"/>')
+            svg.add(f'<rect x="{_f(min(xs))}" y="{_f(ybot - 2)}" width="{_f(max(xs) - min(xs))}" height="{_f(BOTTOM - ybot + 2)}" fill="url(#deep)"/>')
         ys = [p[1] for p in pts]
         fill = "url(#ground)" if poly["kind"] in ("ground", "block") else "#8fd0ee"
         if poly["kind"] == "ceiling":
@@ -388,26 +193,177 @@ def _rock_spots(svg, poly, rng, colour):
             svg.add(f'<ellipse cx="{_f(x)}" cy="{_f(y)}" rx="{_f(r * 1.5)}" ry="{_f(r)}" fill="{colour}" opacity="0.35"/>')
 
 
+# --- hazards ------------------------------------------------------------------------------------
+# Every hazard zone is drawn by one group whose first child is the zone's own rectangle (unfilled)
+# and whose art reaches the zone's edges and never past them: what shows as deadly is exactly what
+# kills. Deadly ice is outlined in ink and red at its root; freezing water has a white crest.
+
+INK = "#0b1a2e"
+DANGER = "#e0243a"
+DANGER_DARK = "#8e0f22"
+EDGE = 0.85  # outline width of hazard shapes, in level pixels
+
+
+def zone_box(r):
+    """A hazard zone's rectangle in level pixels: (x1, y1, x2, y2)."""
+    return ((r["x"] - r["height"]) * PX, (r["y"] - r["width"]) * PX,
+            (r["x"] + r["height"]) * PX, (r["y"] + r["width"]) * PX)
+
+
+def _inset_triangle(a, b, c, d):
+    """Triangle abc moved in by d towards its incentre (the inner fill inside an outline)."""
+    la = math.dist(b, c)
+    lb = math.dist(a, c)
+    lc = math.dist(a, b)
+    per = la + lb + lc
+    ix = (la * a[0] + lb * b[0] + lc * c[0]) / per
+    iy = (la * a[1] + lb * b[1] + lc * c[1]) / per
+    area = abs((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1])) / 2
+    radius = 2 * area / per
+    k = max(0.0, (radius - d) / radius) if radius > 0 else 0.0
+    return [(ix + (px - ix) * k, iy + (py - iy) * k) for px, py in (a, b, c)]
+
+
+def _clip_rect(poly, x1, y1, x2, y2):
+    """The part of a convex polygon inside a rectangle (Sutherland-Hodgman)."""
+    def clip(pts, inside, cut):
+        out = []
+        for k, cur in enumerate(pts):
+            prev = pts[k - 1]
+            if inside(cur):
+                if not inside(prev):
+                    out.append(cut(prev, cur))
+                out.append(cur)
+            elif inside(prev):
+                out.append(cut(prev, cur))
+        return out
+
+    def at_x(x):
+        return lambda p, q: (x, p[1] + (q[1] - p[1]) * (x - p[0]) / (q[0] - p[0]))
+
+    def at_y(y):
+        return lambda p, q: (p[0] + (q[0] - p[0]) * (y - p[1]) / (q[1] - p[1]), y)
+
+    pts = list(poly)
+    for inside, cut in ((lambda p: p[0] >= x1, at_x(x1)), (lambda p: p[0] <= x2, at_x(x2)),
+                        (lambda p: p[1] >= y1, at_y(y1)), (lambda p: p[1] <= y2, at_y(y2))):
+        pts = clip(pts, inside, cut) if pts else pts
+    return pts
+
+
+def _teeth(svg, x1, y1, x2, y2, down, rng):
+    """A row of ice teeth filling the zone: roots along one edge, tips reaching the other.
+    Every other tooth is full length, so the deadly edge reads as a straight line of points."""
+    w, h = x2 - x1, y2 - y1
+    n = max(3, int(round(w / 7.5)))
+    step = w / n
+    root, tip = (y1, y2) if down else (y2, y1)
+    sign = 1 if down else -1
+    for k in range(n):
+        a = x1 + k * step
+        reach = h if k % 2 == 0 or k == n - 1 else h * (0.68 + rng.random() * 0.2)
+        apex = (a + step * (0.42 + rng.random() * 0.16), root + sign * reach)
+        left, right = (a, root), (a + step, root)
+        svg.add(f'<polygon points="{_pts([left, apex, right])}" fill="{INK}"/>')
+        inner = _inset_triangle(left, apex, right, EDGE)
+        (il, ia, ir) = inner
+        mid = (ia[0], il[1])
+        svg.add(f'<polygon points="{_pts([il, ia, mid])}" fill="#ffffff"/>')
+        svg.add(f'<polygon points="{_pts([mid, ia, ir])}" fill="#7cc6ec"/>')
+        # The red root: the lower (or upper) third of the tooth.
+        t = 0.3
+        ra = (il[0] + (ia[0] - il[0]) * t, il[1] + (ia[1] - il[1]) * t)
+        rb = (ir[0] + (ia[0] - ir[0]) * t, ir[1] + (ia[1] - ir[1]) * t)
+        svg.add(f'<polygon points="{_pts([il, ra, rb, ir])}" fill="{DANGER}"/>')
+    # Ink and red strip along the roots, the full width of the zone.
+    band = min(2.4, h * 0.2)
+    by = root - band if not down else root
+    svg.add(f'<rect x="{_f(x1)}" y="{_f(by)}" width="{_f(w)}" height="{_f(band)}" fill="{INK}"/>')
+    inner_y = by + (0.0 if not down else band * 0.35)
+    svg.add(f'<rect x="{_f(x1 + EDGE)}" y="{_f(inner_y + band * 0.15)}" width="{_f(max(0.0, w - 2 * EDGE))}" '
+            f'height="{_f(band * 0.5)}" fill="{DANGER}"/>')
+
+
+def _solid_spikes(svg, x1, y1, x2, y2, rng):
+    """A spiked block the bike runs into: a striped base in its lower half, teeth on top."""
+    h = y2 - y1
+    mid = y1 + h * 0.5
+    _teeth(svg, x1, y1, x2, mid + 1.0, False, rng)
+    svg.add(f'<rect x="{_f(x1)}" y="{_f(mid)}" width="{_f(x2 - x1)}" height="{_f(y2 - mid)}" fill="{INK}"/>')
+    ix1, iy1, ix2, iy2 = x1 + EDGE, mid + EDGE, x2 - EDGE, y2 - EDGE
+    svg.add(f'<rect x="{_f(ix1)}" y="{_f(iy1)}" width="{_f(ix2 - ix1)}" height="{_f(iy2 - iy1)}" fill="{DANGER_DARK}"/>')
+    stripe = 5.0
+    x = ix1 - (iy2 - iy1)
+    while x < ix2:
+        band = [(x, iy2), (x + stripe, iy2), (x + stripe + (iy2 - iy1), iy1), (x + (iy2 - iy1), iy1)]
+        part = _clip_rect(band, ix1, iy1, ix2, iy2)
+        if len(part) >= 3:
+            svg.add(f'<polygon points="{_pts(part)}" fill="{DANGER}"/>')
+        x += stripe * 2
+
+
+def _water(svg, x1, y1, x2, y2, rng):
+    """Freezing water: a white crest along the zone's top, a dark body, floes and bubbles."""
+    w, h = x2 - x1, y2 - y1
+    svg.add(f'<rect x="{_f(x1)}" y="{_f(y1)}" width="{_f(w)}" height="{_f(h)}" fill="url(#water)"/>')
+    # The crest: a band of small waves whose tops are the zone's top edge.
+    crest = min(5.0, h * 0.3)
+    n = max(1, int(round(w / 14)))
+    pts = [(x1, y1 + crest)]
+    for k in range(n):
+        a = x1 + k * w / n
+        pts += [(a, y1 + crest * 0.35), (a + w / n * 0.5, y1), (a + w / n, y1 + crest * 0.35)]
+    pts.append((x2, y1 + crest))
+    svg.add(f'<polygon points="{_pts(pts)}" fill="#ffffff"/>')
+    svg.add(f'<rect x="{_f(x1)}" y="{_f(y1 + crest)}" width="{_f(w)}" height="{_f(min(2.0, h - crest))}" fill="#3fa7d6"/>')
+    # Floes riding the surface and bubbles under it, all inside the zone.
+    for k in range(max(1, int(w / 45))):
+        fx = x1 + (k + 0.3 + rng.random() * 0.4) * w / max(1, int(w / 45))
+        fw = min(7 + rng.random() * 7, (x2 - x1) / 4)
+        fl = max(x1, fx - fw)
+        fr = min(x2, fx + fw)
+        top = y1 + crest * 0.6
+        if h > crest + 6:
+            svg.add(f'<polygon points="{_pts([(fl, top + 2), (fl + 2, top), (fr - 2, top), (fr, top + 2), (fx, top + 5)])}" fill="#dff4ff"/>')
+        by = y1 + crest + 4 + rng.random() * max(0.0, h - crest - 8)
+        if by + 2 < y2:
+            svg.add(f'<circle cx="{_f(min(x2 - 2, fx + 9))}" cy="{_f(by)}" r="1.6" fill="#9fdcf5" opacity="0.7"/>')
+
+
+def _edge(svg, x1, y1, x2, y2):
+    """A zone without height: its edge as a short red line, as thick as can still be seen."""
+    cy = (y1 + y2) / 2
+    svg.add(f'<rect x="{_f(x1)}" y="{_f(cy - 1.2)}" width="{_f(x2 - x1)}" height="2.4" fill="{INK}"/>')
+    svg.add(f'<rect x="{_f(x1)}" y="{_f(cy - 0.6)}" width="{_f(x2 - x1)}" height="1.2" fill="{DANGER}"/>')
+
+
 def _hazard(svg, i, r, rng):
     kind = r["hazard"]["kind"]
-    x1, x2 = (r["x"] - r["height"]) * PX, (r["x"] + r["height"]) * PX
-    y1, y2 = (r["y"] - r["width"]) * PX, (r["y"] + r["width"]) * PX
+    x1, y1, x2, y2 = zone_box(r)
     svg.add(f'<g id="r{i}">')
-    if kind in ("water", "killfloor"):
-        svg.add(f'<rect x="{_f(x1)}" y="{_f(y1)}" width="{_f(x2 - x1)}" height="{_f(y2 - y1)}" fill="#17365c"/>')
-        if kind == "killfloor":
-            _water_band(svg, x1, x2, y1, rng)
-        else:
-            _water_band(svg, x1, x2, y1, rng, floes=True)
-    elif kind == "crystal":
-        svg.add(f'<rect x="{_f(x1)}" y="{_f(y1)}" width="{_f(x2 - x1)}" height="{_f(y2 - y1)}" fill="#e2374a"/>')
-        cx, cy = r["x"] * PX, r["y"] * PX
-        svg.add(f'<polygon points="{_pts([(cx, cy - 7), (cx + 4, cy), (cx, cy + 7), (cx - 4, cy)])}" fill="#e2374a" opacity="0.8"/>')
-        svg.add(f'<polygon points="{_pts([(cx, cy - 5), (cx + 1.5, cy), (cx, cy + 2)])}" fill="#ffffff" opacity="0.7"/>')
+    svg.add(f'<rect x="{_f(x1)}" y="{_f(y1)}" width="{_f(x2 - x1)}" height="{_f(y2 - y1)}" fill="none"/>')
+    if y2 - y1 < 1.0:
+        _edge(svg, x1, y1, x2, y2)
+    elif kind in ("water", "killfloor"):
+        _water(svg, x1, y1, x2, y2, rng)
+    elif kind == "icicles":
+        _teeth(svg, x1, y1, x2, y2, True, rng)
+    elif not r["sensor"]:
+        _solid_spikes(svg, x1, y1, x2, y2, rng)
     else:
-        svg.add(f'<rect x="{_f(x1)}" y="{_f(y1)}" width="{_f(x2 - x1)}" height="{_f(y2 - y1)}" fill="#e2374a" opacity="0.18"/>')
-        _spikes(svg, x1, y1, x2, y2, down=(kind == "icicles"), solid=not r["sensor"])
+        _teeth(svg, x1, y1, x2, y2, False, rng)
     svg.add("</g>")
+
+
+def _deep_water(svg, r):
+    """Below a water zone, down past the view: darker water, no crest (nothing reaches it but
+    through the zone above)."""
+    x1, y1, x2, y2 = zone_box(r)
+    svg.add(f'<rect x="{_f(x1)}" y="{_f(y2 - 1)}" width="{_f(x2 - x1)}" height="{_f(BOTTOM - y2 + 1)}" fill="#06162b"/>')
+
+
+# --- the finish gate ----------------------------------------------------------------------------
+GATE_HEIGHT = 96  # level pixels above the ground: the banner stays below the HUD at the finish
 
 
 def _finish(svg, i, r, lv):
@@ -416,23 +372,27 @@ def _finish(svg, i, r, lv):
     ground = ground_surface_at(lv, r["x"])
     gy = min(y2, ground * PX) if ground is not None else y2
     svg.add(f'<g id="r{i}">')
-    svg.add(f'<rect x="{_f(x1)}" y="{_f(y1)}" width="{_f(x2 - x1)}" height="{_f(y2 - y1)}" fill="#ffd166" opacity="0.12"/>')
-    top = max(y1, gy - 150)
-    for px in (x1 - 6, x2 - 6):
-        svg.add(f'<rect x="{_f(px)}" y="{_f(top)}" width="12" height="{_f(gy - top + 4)}" rx="4" fill="url(#post)"/>')
-        for k in range(int((gy - top) / 24)):
-            svg.add(f'<rect x="{_f(px)}" y="{_f(top + 12 + k * 24)}" width="12" height="6" fill="#f5fbff" opacity="0.85"/>')
-        svg.add(f'<circle cx="{_f(px + 6)}" cy="{_f(top - 6)}" r="8" fill="#ffd166"/>')
-    # Checkered banner across the top of the gate.
-    bw = x2 - x1 + 12
-    cells = max(4, int(bw / 12))
-    cw = bw / cells
+    svg.add(f'<rect x="{_f(x1)}" y="{_f(y1)}" width="{_f(x2 - x1)}" height="{_f(y2 - y1)}" fill="none"/>')
+    top = max(y1, gy - GATE_HEIGHT)
+    pw = min(10.0, (x2 - x1) / 4)
+    for px in (x1, x2 - pw):
+        svg.add(f'<rect x="{_f(px)}" y="{_f(top + 6)}" width="{_f(pw)}" height="{_f(gy - top - 6 + 3)}" rx="2" fill="{INK}"/>')
+        svg.add(f'<rect x="{_f(px + 1)}" y="{_f(top + 6)}" width="{_f(pw - 2)}" height="{_f(gy - top - 6 + 2)}" rx="2" fill="url(#post)"/>')
+        for k in range(int((gy - top - 30) / 16)):
+            svg.add(f'<rect x="{_f(px + 1)}" y="{_f(top + 32 + k * 16)}" width="{_f(pw - 2)}" height="5" fill="#f5fbff" opacity="0.9"/>')
+    # Checkered banner across the top of the gate, inside the gate's box.
+    bw = x2 - x1
+    svg.add(f'<rect x="{_f(x1)}" y="{_f(top)}" width="{_f(bw)}" height="24" rx="2" fill="{INK}"/>')
+    cells = max(3, int(round((bw - 2) / 7)))
+    cw = (bw - 2) / cells
     for row in range(2):
         for k in range(cells):
-            colour = "#0e2340" if (k + row) % 2 == 0 else "#f5fbff"
-            svg.add(f'<rect x="{_f(x1 - 6 + k * cw)}" y="{_f(top + row * 11)}" width="{_f(cw + 0.3)}" height="11" fill="{colour}"/>')
-    svg.add(f'<rect x="{_f(x1 - 6)}" y="{_f(top + 22)}" width="{_f(bw)}" height="4" fill="#e2374a"/>')
-    for k in range(5):
-        fx = x1 - 6 + (k + 0.5) * bw / 5
-        svg.add(f'<polygon points="{_pts([(fx - 5, top + 26), (fx + 5, top + 26), (fx, top + 36)])}" fill="{["#ffd166", "#e2374a", "#8fd0ee"][k % 3]}"/>')
+            colour = INK if (k + row) % 2 == 0 else "#f5fbff"
+            svg.add(f'<rect x="{_f(x1 + 1 + k * cw)}" y="{_f(top + 1 + row * 9)}" width="{_f(cw + 0.2)}" height="9" fill="{colour}"/>')
+    svg.add(f'<rect x="{_f(x1 + 1)}" y="{_f(top + 19)}" width="{_f(bw - 2)}" height="4" fill="{DANGER}"/>')
+    n = max(2, int(bw / 10))
+    for k in range(n):
+        fx = x1 + (k + 0.5) * bw / n
+        half = min(4.0, bw / n / 2)
+        svg.add(f'<polygon points="{_pts([(fx - half, top + 24), (fx + half, top + 24), (fx, top + 31)])}" fill="{["#ffd166", DANGER, "#8fd0ee"][k % 3]}"/>')
     svg.add("</g>")
