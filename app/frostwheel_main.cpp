@@ -4,6 +4,9 @@
 // Usage: frostwheel [--feed URL] [--demo-ads] [--record-links]
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -70,6 +73,12 @@ std::vector<std::filesystem::path> housePictures(const std::filesystem::path& as
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Art tiles come and go in pieces of a few megabytes. Always mapping those on their own (glibc
+    // would otherwise raise its threshold after the first is freed and keep them in the heap)
+    // hands each back to the system when it goes, so the game's memory follows what it holds.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     DesktopOptions options;
     bool help = false;
     if (!parse(argc, argv, options, help)) return 2;
