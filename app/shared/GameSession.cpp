@@ -1,9 +1,8 @@
 #include "app/shared/GameSession.h"
 
-#include <cstdlib>
-
 #include "code/AssetRequirements.h"
 #include "app/shared/GameBehaviours.h"
+#include "platform/AssetFolder.h"
 
 namespace fw {
 
@@ -34,9 +33,6 @@ void GameSession::start() {
     registerPromotionBehaviours(catalog, game->promotionContext());
 }
 
-std::filesystem::path defaultAssetsDir() {
-    if (const char* env = std::getenv("FROSTWHEEL_ASSETS"); env && *env) return env;
-    return FROSTWHEEL_ASSETS_DIR;
-}
+std::filesystem::path defaultAssetsDir() { return findAssetsFolder(); }
 
 }  // namespace fw

@@ -34,7 +34,8 @@ public:
     std::filesystem::path dataDir;
 };
 
-/// The assets folder: $FROSTWHEEL_ASSETS when set, else the one the build was made from.
+/// The assets folder: $FROSTWHEEL_ASSETS when set, else the one beside the installed binary, or the
+/// checkout's for a binary of the build tree (see findAssetsFolder).
 std::filesystem::path defaultAssetsDir();
 
 }  // namespace fw
