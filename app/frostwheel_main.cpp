@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
             http.pump();
             http.deliver();
             if (demoAds) demoAds->update(host.nowMs());
+            session.pads->refresh();
         });
         if (demoAds) demoAds->dispose();
         host.setOverlay({});

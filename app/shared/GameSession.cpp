@@ -22,7 +22,10 @@ GameSession::GameSession(Host& host, Clock& clock, const SoundFactory& makeSound
     requireLevelProps(catalog);
 }
 
-GameSession::~GameSession() { game.reset(); }
+GameSession::~GameSession() {
+    pads.reset();
+    game.reset();
+}
 
 void GameSession::start() {
     // The splash shows as the root is made; the screens and overlays appear only later, and see
@@ -31,6 +34,7 @@ void GameSession::start() {
     game = std::make_unique<Main>(platform, shared);
     registerScreenBehaviours(catalog, ScreenContext{shared, stage, tweens, game->levelGrid()});
     registerPromotionBehaviours(catalog, game->promotionContext());
+    pads = std::make_unique<PadInput>(stage, catalog, *game, platform.host);
 }
 
 std::filesystem::path defaultAssetsDir() { return findAssetsFolder(); }

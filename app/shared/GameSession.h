@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/shared/PadInput.h"
 #include "code/Main.h"
 #include "platform/Platform.h"
 
@@ -31,6 +32,8 @@ public:
     MainShared shared;
     Platform platform;
     std::unique_ptr<Main> game;
+    /// Game controllers: made with the game root, reading the stage's controller reports.
+    std::unique_ptr<PadInput> pads;
     std::filesystem::path dataDir;
 };
 

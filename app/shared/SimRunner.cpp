@@ -87,6 +87,7 @@ SimRunner::SimRunner(SimOptions options)
     shared.TYPE_DEVICE = m_options.device;
     if (!m_options.feedServer.empty()) shared.promotion.feedServer = m_options.feedServer;
     m_session->start();
+    m_pads = std::make_unique<ScriptedPads>(m_session->stage);
 }
 
 SimRunner::~SimRunner() {
@@ -99,6 +100,7 @@ void SimRunner::frame() {
     m_http->deliver();
     m_host.advanceFrame(m_session->stage, m_session->tweens);
     m_sound->pump();
+    m_session->pads->refresh();
     ++m_frames;
 }
 
@@ -248,12 +250,16 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
         return "";
     }
     if (cmd == "ad" && w.size() >= 2) return adCommand(w[1], w.size() == 3 ? w[2] : "");
+    if (cmd == "pad" && w.size() >= 2) return padCommand(w);
     if (cmd == "dump" && w.size() == 1) {
         out << game().dumpJson(m_host.ticks(), [this](JsonWriter& j) {
             j.key("adRequests").beginArray();
             for (const std::string& r : m_ads.requests()) j.value(r);
             j.endArray();
             j.field("interstitialReady", m_ads.interstitialReady()).field("bannerShown", m_ads.bannerShown());
+            PadInput& pads = *m_session->pads;
+            j.field("padsConnected", pads.connected()).field("padSteers", pads.steering());
+            j.field("padFocus", pads.navigator().focusedPath());
         }) << '\n';
         out.flush();
         return "";
@@ -263,7 +269,7 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
         return m_options.shot(stage, m_options.assetsDir, m_options.screen, w[1]);
     }
     static const char* known[] = {"tick", "wait", "key", "click", "touch", "swipe", "focus", "network", "progress",
-                                  "start", "dump", "shot", "settle", "ad"};
+                                  "start", "dump", "shot", "settle", "ad", "pad"};
     for (const char* k : known)
         if (cmd == k) return "bad arguments for '" + cmd + "': '" + line + "'";
     return "unknown command '" + cmd + "'";
@@ -281,6 +287,22 @@ std::string SimRunner::adCommand(const std::string& what, const std::string& arg
     else if (what == "left") m_ads.deliverLeft();
     else return "ad takes 'ready on|off', 'received', 'presented', 'dismissed' or 'left'";
     return "";
+}
+
+std::string SimRunner::padCommand(const std::vector<std::string>& w) {
+    const std::string usage = "pad takes 'added', 'removed', 'down NAME', 'up NAME' or 'axis NAME VALUE'";
+    if (w.size() == 2 && w[1] == "added") {
+        m_pads->add();
+        return "";
+    }
+    if (w.size() == 2 && w[1] == "removed") return m_pads->remove();
+    if (w.size() == 3 && (w[1] == "down" || w[1] == "up")) return m_pads->button(w[2], w[1] == "down");
+    if (w.size() == 4 && w[1] == "axis") {
+        double v = 0;
+        if (!number(w[3], v)) return "pad axis takes NAME VALUE, VALUE a number" + got(w[3]);
+        return m_pads->axis(w[2], v);
+    }
+    return usage;
 }
 
 std::string SimRunner::run(std::istream& script, std::ostream& out) {
