@@ -108,6 +108,10 @@ int main(int argc, char** argv) {
         session.shared.promotion.feedServer = options.feedServer;
         if (!sound->available()) std::cerr << "frostwheel: no sound device; playing silently\n";
         session.start();
+        // Full screen as the player left it; F11 and Alt+Enter switch it and the choice is kept.
+        fw::SettingsRecord& settings = session.game->settingsRecord();
+        host.setFullScreen(settings.fullScreen());
+        host.setFullScreenListener([&settings](bool on) { settings.setFullScreen(on); });
         host.run(session.stage, session.tweens, [&] {
             sound->pump();
             if (network.poll(host.nowMs())) session.stage.networkChanged.emit();
@@ -116,6 +120,7 @@ int main(int argc, char** argv) {
             if (demoAds) demoAds->update(host.nowMs());
             session.pads->refresh();
         });
+        host.setFullScreenListener({});
         if (demoAds) demoAds->dispose();
         host.setOverlay({});
     } catch (const std::exception& e) {

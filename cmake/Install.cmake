@@ -72,6 +72,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 include(CPack)
 
 if(FROSTWHEEL_BUILD_TESTS)
+  target_compile_definitions(fw_tests_core PRIVATE FROSTWHEEL_BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME Install.InstalledRunnerPlaysFromAnotherFolder
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
             -P ${CMAKE_SOURCE_DIR}/tests/install/InstallTree.cmake)

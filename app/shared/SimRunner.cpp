@@ -101,6 +101,10 @@ void SimRunner::frame() {
     m_host.advanceFrame(m_session->stage, m_session->tweens);
     m_sound->pump();
     m_session->pads->refresh();
+    if (auto heard = m_focusFilter.settle(m_host.nowMs(), m_windowActive)) {
+        if (*heard) m_session->stage.activated.emit();
+        else m_session->stage.deactivated.emit();
+    }
     ++m_frames;
 }
 
@@ -215,9 +219,13 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
         return "";
     }
     if (cmd == "focus" && w.size() == 2) {
-        if (w[1] == "lost") stage.deactivated.emit();
-        else if (w[1] == "gained") stage.activated.emit();
+        if (w[1] == "lost") windowReport(false);
+        else if (w[1] == "gained") windowReport(true);
         else return "focus takes lost or gained";
+        return "";
+    }
+    if (cmd == "fullscreen" && w.size() == 1) {
+        switchFullScreen();
         return "";
     }
     if (cmd == "network" && w.size() == 2 && w[1] == "change") {
@@ -260,6 +268,7 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
             PadInput& pads = *m_session->pads;
             j.field("padsConnected", pads.connected()).field("padSteers", pads.steering());
             j.field("padFocus", pads.navigator().focusedPath());
+            j.field("fullScreen", game().settingsRecord().fullScreen());
         }) << '\n';
         out.flush();
         return "";
@@ -269,7 +278,7 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
         return m_options.shot(stage, m_options.assetsDir, m_options.screen, w[1]);
     }
     static const char* known[] = {"tick", "wait", "key", "click", "touch", "swipe", "focus", "network", "progress",
-                                  "start", "dump", "shot", "settle", "ad", "pad"};
+                                  "start", "dump", "shot", "settle", "ad", "pad", "fullscreen"};
     for (const char* k : known)
         if (cmd == k) return "bad arguments for '" + cmd + "': '" + line + "'";
     return "unknown command '" + cmd + "'";
@@ -287,6 +296,24 @@ std::string SimRunner::adCommand(const std::string& what, const std::string& arg
     else if (what == "left") m_ads.deliverLeft();
     else return "ad takes 'ready on|off', 'received', 'presented', 'dismissed' or 'left'";
     return "";
+}
+
+void SimRunner::windowReport(bool active) {
+    m_windowActive = active;
+    if (auto heard = m_focusFilter.report(active, m_host.nowMs())) {
+        if (*heard) m_session->stage.activated.emit();
+        else m_session->stage.deactivated.emit();
+    }
+}
+
+void SimRunner::switchFullScreen() {
+    SettingsRecord& settings = game().settingsRecord();
+    settings.setFullScreen(!settings.fullScreen());
+    m_focusFilter.switchStarted(m_host.nowMs());
+    // What window managers are seen to do: the window loses the focus while it is rearranged and
+    // gets it back; the game stays active throughout.
+    windowReport(false);
+    windowReport(true);
 }
 
 std::string SimRunner::padCommand(const std::vector<std::string>& w) {
