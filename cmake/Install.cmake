@@ -54,7 +54,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/frostwheel.svg
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/frostwheel)
 
 # The Debian package. Its dependencies are named: the SDL2 runtime libraries, the physics and XML
-# libraries, libcurl for the feed, python3 for the launcher's feed server, the fonts the text uses.
+# libraries, libcurl for the feed, Xlib (asked whether a window manager runs), python3 for the
+# launcher's feed server, the fonts the text uses.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME frostwheel)
 set(CPACK_PACKAGE_VERSION ${FROSTWHEEL_VERSION})
@@ -65,10 +66,11 @@ levels, from the start marker to the finish gate, with the keyboard, the mouse o
 controller.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://frostwheel.example/")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libsdl2-2.0-0 (>= 2.26), libsdl2-image-2.0-0 (>= 2.6), libsdl2-ttf-2.0-0 (>= 2.20), libsdl2-mixer-2.0-0 (>= 2.6), libbox2d2, libpugixml1v5, libcurl4, libstdc++6, libc6, fonts-dejavu-core, python3")
+  "libsdl2-2.0-0 (>= 2.26), libsdl2-image-2.0-0 (>= 2.6), libsdl2-ttf-2.0-0 (>= 2.20), libsdl2-mixer-2.0-0 (>= 2.6), libbox2d2, libpugixml1v5, libcurl4, libx11-6, libstdc++6, libc6, fonts-dejavu-core, python3")
 include(CPack)
 
 if(FROSTWHEEL_BUILD_TESTS)

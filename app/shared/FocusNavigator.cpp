@@ -31,6 +31,26 @@ bool shownOnStage(const Clip& c) {
     return c.onStage();
 }
 
+/// What the frame goes around: the button's own pictures and words, leaving out the glow or badge
+/// a child clip may add around them; the whole button when it draws nothing of its own.
+Rect frameBoundsOf(const Clip& button) {
+    bool any = false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (const Clip::Ptr& child : button.children()) {
+        if (child->kind() == Clip::Kind::Container || !child->isShown()) continue;
+        const Rect r = child->boundsIn(nullptr);
+        if (r.width <= 0 || r.height <= 0) continue;
+        if (!any) {
+            left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
+            any = true;
+        } else {
+            left = std::min(left, r.x), top = std::min(top, r.y);
+            right = std::max(right, r.x + r.width), bottom = std::max(bottom, r.y + r.height);
+        }
+    }
+    return any ? Rect{left, top, right - left, bottom - top} : button.boundsIn(nullptr);
+}
+
 void collect(Clip& clip, std::vector<Clip*>& out) {
     if (!clip.isShown()) return;
     if (takesClicks(clip) && clip.mouseEnabled()) out.push_back(&clip);
@@ -177,7 +197,7 @@ void FocusNavigator::placeFrame(Clip* target) {
         top.addChild(m_frame);
     }
     m_frame->setVisible(true);
-    const Rect r = target->boundsIn(nullptr);
+    const Rect r = frameBoundsOf(*target);
     const double left = r.x - FRAME_MARGIN, right = r.x + r.width + FRAME_MARGIN;
     const double upper = r.y - FRAME_MARGIN, lower = r.y + r.height + FRAME_MARGIN;
     auto bar = [&](const char* name, double x, double y, double length, double rotation) {
