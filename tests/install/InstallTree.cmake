@@ -42,6 +42,14 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "\"raceRunning\":true")
   message(FATAL_ERROR "the installed runner did not reach a race (exit ${rc}): ${err}\n${out}")
 endif()
 
+# The launcher entry's command finds the game and its feed beside itself (the game only says how
+# it is used here, so no display is needed) and leaves no server behind.
+execute_process(COMMAND ${prefix}/bin/frostwheel --help WORKING_DIRECTORY ${elsewhere}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "usage: frostwheel")
+  message(FATAL_ERROR "the installed launcher did not reach the game (exit ${rc}): ${out}${err}")
+endif()
+
 file(RENAME ${prefix}/share/frostwheel/assets ${prefix}/share/frostwheel/moved)
 execute_process(COMMAND ${prefix}/bin/frostwheel-sim --data ${elsewhere}/data play.txt
                 WORKING_DIRECTORY ${elsewhere} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
