@@ -10,8 +10,8 @@ namespace {
 
 /// The buttons a screen's focus starts on: the way forward on each screen, the safe answer of
 /// the exit popup. Elsewhere the focus starts on the top-left button.
-constexpr const char* FIRST_CHOICES[] = {"noBtn", "restarted", "playTitle", "playInstr", "playSelectLvl",
-                                         "nextLevel", "playAgain", "tryAgain", "menuBtn"};
+constexpr const char* FIRST_CHOICES[] = {"noBtn",     "restarted", "playTitle", "playInstr",         "playSelectLvl",
+                                         "nextLevel", "playAgain", "restart",   "playMenuNoInternet"};
 
 /// Room between a button's edge and the frame, and the frame bars' thickness, in design units.
 constexpr double FRAME_MARGIN = 5;

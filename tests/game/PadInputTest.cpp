@@ -190,9 +190,34 @@ TEST(PadMenus, TheFocusMovesOnlyToButtonsThatCanBePressedAndStopsAtTheEdge) {
         for (Clip* t = target; t; t = t->parent()) reaches = reaches || t == c;
         EXPECT_TRUE(reaches) << c->path();
     }
-    // Without a controller no frame is drawn; a locked level never takes the focus.
+    // Without a controller no frame is drawn.
     g.run("pad removed\ntick 1\n");
     EXPECT_EQ(focusOf(g), "");
+}
+
+TEST(PadMenus, EachScreenFocusesItsWayForwardFirst) {
+    struct Case {
+        const char* screen;
+        std::function<void(Main&)> show;
+        const char* first;
+    } cases[] = {
+        {"title", [](Main&) {}, "TitleScreen.playTitle"},
+        {"lost", [](Main& m) {
+             m.playGame(2, false);
+             m.shared().raceFlags.gameOver = true;
+         }, "Lost.restart"},
+        {"win", [](Main& m) {
+             m.playGame(2, false);
+             m.shared().raceFlags.levelPass = true;
+         }, "Win.nextLevel"},
+    };
+    for (const Case& c : cases) {
+        SimGame g;
+        g.toTitle();
+        c.show(g.game());
+        g.run("tick 40\npad added\ntick 1\n");
+        EXPECT_EQ(focusOf(g), c.first) << c.screen;
+    }
 }
 
 TEST(PadMenus, LockedLevelsAreNotInTheFocusRing) {
