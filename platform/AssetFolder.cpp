@@ -62,12 +62,14 @@ fs::path findAssetsFolderFor(const fs::path& binary, const char* environment) {
     // Only a binary of the build tree reads the checkout: an installed one never does.
     if (isInside(dir, fs::path(FROSTWHEEL_BUILD_DIR).lexically_normal())) return FROSTWHEEL_ASSETS_DIR;
 #endif
+    // An installed binary whose assets are gone says so, rather than reading another install's.
+    if (!besideBinary.empty()) return besideBinary;
 #ifdef FROSTWHEEL_INSTALL_PREFIX
     if (fs::path configured = fs::path(FROSTWHEEL_INSTALL_PREFIX) / FROSTWHEEL_INSTALL_ASSETSDIR;
         holdsCatalogue(configured))
         return configured;
 #endif
-    return besideBinary.empty() ? dir / FROSTWHEEL_INSTALL_ASSETSDIR : besideBinary;
+    return dir / FROSTWHEEL_INSTALL_ASSETSDIR;
 }
 
 fs::path findAssetsFolder() {

@@ -9,8 +9,9 @@ namespace fw {
 /// The assets folder, in this order: $FROSTWHEEL_ASSETS when set and not empty; the installed
 /// layout around the running binary (`<prefix>/bin` or `<prefix>/libexec/frostwheel`, assets in
 /// `<prefix>/share/frostwheel/assets`); the checkout's folder when the binary lies in the build
-/// tree it was built in; the configured install prefix's. When none holds a catalogue, the folder
-/// beside the binary is returned, so the error that follows names where the assets were expected.
+/// tree it was built in; for a binary of an installed layout, its own prefix's folder even when
+/// that lacks a catalogue (so the error that follows names where the assets were expected); for
+/// any other binary, the configured install prefix's.
 std::filesystem::path findAssetsFolder();
 
 /// The same rule for a given binary path (for tests): `environment` is $FROSTWHEEL_ASSETS's value
