@@ -117,13 +117,19 @@ int main(int argc, char** argv) {
         session.shared.promotion.feedServer = options.feedServer;
         if (!sound->available()) std::cerr << "frostwheel: no sound device; playing silently\n";
         session.start();
+        // Full screen as the player left it; F11 and Alt+Enter switch it and the choice is kept.
+        fw::SettingsRecord& settings = session.game->settingsRecord();
+        host.setFullScreen(settings.fullScreen());
+        host.setFullScreenListener([&settings](bool on) { settings.setFullScreen(on); });
         host.run(session.stage, session.tweens, [&] {
             sound->pump();
             if (network.poll(host.nowMs())) session.stage.networkChanged.emit();
             http.pump();
             http.deliver();
             if (demoAds) demoAds->update(host.nowMs());
+            session.pads->refresh();
         });
+        host.setFullScreenListener({});
         if (demoAds) demoAds->dispose();
         host.setOverlay({});
     } catch (const std::exception& e) {

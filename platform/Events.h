@@ -29,6 +29,26 @@ struct SwipeEvent {
     int offsetY = 0;
 };
 
+/// A game controller's buttons, named by where they sit on the usual layout (A the lowest face
+/// button, B the right one).
+enum class PadButton {
+    A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+    DPadUp, DPadDown, DPadLeft, DPadRight
+};
+/// A game controller's axes: sticks from -1 to 1 (right and down positive), triggers 0 to 1.
+enum class PadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
+
+/// One report of a game controller: it was connected or disconnected, a button went down or up,
+/// or an axis moved to `value`.
+struct PadEvent {
+    enum class Kind { Added, Removed, ButtonDown, ButtonUp, Axis };
+    Kind kind = Kind::Added;
+    int pad = 0;  ///< which controller; the same number from its connection to its removal
+    PadButton button = PadButton::A;
+    PadAxis axis = PadAxis::LeftX;
+    double value = 0;
+};
+
 struct ClickEvent {
     Clip* target = nullptr;         ///< the deepest clip that takes clicks under the pointer
     Clip* currentTarget = nullptr;  ///< the clip whose handler is running

@@ -1,9 +1,8 @@
 #include "app/shared/GameSession.h"
 
-#include <cstdlib>
-
 #include "code/AssetRequirements.h"
 #include "app/shared/GameBehaviours.h"
+#include "platform/AssetFolder.h"
 
 namespace fw {
 
@@ -23,7 +22,10 @@ GameSession::GameSession(Host& host, Clock& clock, const SoundFactory& makeSound
     requireLevelProps(catalog);
 }
 
-GameSession::~GameSession() { game.reset(); }
+GameSession::~GameSession() {
+    pads.reset();
+    game.reset();
+}
 
 void GameSession::start() {
     // The splash shows as the root is made; the screens and overlays appear only later, and see
@@ -32,11 +34,9 @@ void GameSession::start() {
     game = std::make_unique<Main>(platform, shared);
     registerScreenBehaviours(catalog, ScreenContext{shared, stage, tweens, game->levelGrid()});
     registerPromotionBehaviours(catalog, game->promotionContext());
+    pads = std::make_unique<PadInput>(stage, catalog, *game, platform.host);
 }
 
-std::filesystem::path defaultAssetsDir() {
-    if (const char* env = std::getenv("FROSTWHEEL_ASSETS"); env && *env) return env;
-    return FROSTWHEEL_ASSETS_DIR;
-}
+std::filesystem::path defaultAssetsDir() { return findAssetsFolder(); }
 
 }  // namespace fw

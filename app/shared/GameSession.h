@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/shared/PadInput.h"
 #include "code/Main.h"
 #include "platform/Platform.h"
 
@@ -31,10 +32,13 @@ public:
     MainShared shared;
     Platform platform;
     std::unique_ptr<Main> game;
+    /// Game controllers: made with the game root, reading the stage's controller reports.
+    std::unique_ptr<PadInput> pads;
     std::filesystem::path dataDir;
 };
 
-/// The assets folder: $FROSTWHEEL_ASSETS when set, else the one the build was made from.
+/// The assets folder: $FROSTWHEEL_ASSETS when set, else the one beside the installed binary, or the
+/// checkout's for a binary of the build tree (see findAssetsFolder).
 std::filesystem::path defaultAssetsDir();
 
 }  // namespace fw

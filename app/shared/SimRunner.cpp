@@ -87,6 +87,7 @@ SimRunner::SimRunner(SimOptions options)
     shared.TYPE_DEVICE = m_options.device;
     if (!m_options.feedServer.empty()) shared.promotion.feedServer = m_options.feedServer;
     m_session->start();
+    m_pads = std::make_unique<ScriptedPads>(m_session->stage);
 }
 
 SimRunner::~SimRunner() {
@@ -99,6 +100,11 @@ void SimRunner::frame() {
     m_http->deliver();
     m_host.advanceFrame(m_session->stage, m_session->tweens);
     m_sound->pump();
+    m_session->pads->refresh();
+    if (auto heard = m_focusFilter.settle(m_host.nowMs(), m_windowActive)) {
+        if (*heard) m_session->stage.activated.emit();
+        else m_session->stage.deactivated.emit();
+    }
     ++m_frames;
 }
 
@@ -218,9 +224,13 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
         return "";
     }
     if (cmd == "focus" && w.size() == 2) {
-        if (w[1] == "lost") stage.deactivated.emit();
-        else if (w[1] == "gained") stage.activated.emit();
+        if (w[1] == "lost") windowReport(false);
+        else if (w[1] == "gained") windowReport(true);
         else return "focus takes lost or gained";
+        return "";
+    }
+    if (cmd == "fullscreen" && w.size() == 1) {
+        switchFullScreen();
         return "";
     }
     if (cmd == "network" && w.size() == 2 && w[1] == "change") {
@@ -253,12 +263,17 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
         return "";
     }
     if (cmd == "ad" && w.size() >= 2) return adCommand(w[1], w.size() == 3 ? w[2] : "");
+    if (cmd == "pad" && w.size() >= 2) return padCommand(w);
     if (cmd == "dump" && w.size() == 1) {
         out << game().dumpJson(m_host.ticks(), [this](JsonWriter& j) {
             j.key("adRequests").beginArray();
             for (const std::string& r : m_ads.requests()) j.value(r);
             j.endArray();
             j.field("interstitialReady", m_ads.interstitialReady()).field("bannerShown", m_ads.bannerShown());
+            PadInput& pads = *m_session->pads;
+            j.field("padsConnected", pads.connected()).field("padSteers", pads.steering());
+            j.field("padFocus", pads.navigator().focusedPath());
+            j.field("fullScreen", game().settingsRecord().fullScreen());
         }) << '\n';
         out.flush();
         return "";
@@ -268,7 +283,7 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
         return m_options.shot(stage, m_options.assetsDir, m_options.screen, w[1]);
     }
     static const char* known[] = {"tick", "wait", "key", "click", "touch", "swipe", "focus", "network", "progress",
-                                  "start", "dump", "shot", "settle", "ad"};
+                                  "start", "dump", "shot", "settle", "ad", "pad", "fullscreen"};
     for (const char* k : known)
         if (cmd == k) return "bad arguments for '" + cmd + "': '" + line + "'";
     return "unknown command '" + cmd + "'";
@@ -286,6 +301,40 @@ std::string SimRunner::adCommand(const std::string& what, const std::string& arg
     else if (what == "left") m_ads.deliverLeft();
     else return "ad takes 'ready on|off', 'received', 'presented', 'dismissed' or 'left'";
     return "";
+}
+
+void SimRunner::windowReport(bool active) {
+    m_windowActive = active;
+    if (auto heard = m_focusFilter.report(active, m_host.nowMs())) {
+        if (*heard) m_session->stage.activated.emit();
+        else m_session->stage.deactivated.emit();
+    }
+}
+
+void SimRunner::switchFullScreen() {
+    SettingsRecord& settings = game().settingsRecord();
+    settings.setFullScreen(!settings.fullScreen());
+    m_focusFilter.switchStarted(m_host.nowMs());
+    // What window managers are seen to do: the window loses the focus while it is rearranged and
+    // gets it back; the game stays active throughout.
+    windowReport(false);
+    windowReport(true);
+}
+
+std::string SimRunner::padCommand(const std::vector<std::string>& w) {
+    const std::string usage = "pad takes 'added', 'removed', 'down NAME', 'up NAME' or 'axis NAME VALUE'";
+    if (w.size() == 2 && w[1] == "added") {
+        m_pads->add();
+        return "";
+    }
+    if (w.size() == 2 && w[1] == "removed") return m_pads->remove();
+    if (w.size() == 3 && (w[1] == "down" || w[1] == "up")) return m_pads->button(w[2], w[1] == "down");
+    if (w.size() == 4 && w[1] == "axis") {
+        double v = 0;
+        if (!number(w[3], v)) return "pad axis takes NAME VALUE, VALUE a number" + got(w[3]);
+        return m_pads->axis(w[2], v);
+    }
+    return usage;
 }
 
 std::string SimRunner::run(std::istream& script, std::ostream& out) {

@@ -8,10 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/shared/GameSession.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/headless/ScriptedAdService.h"
+#include "platform/headless/ScriptedPads.h"
+#include "platform/WindowFocusFilter.h"
 #include "platform/headless/sound/RecordingSoundSystem.h"
 
 namespace fw {
@@ -71,12 +74,20 @@ public:
 private:
     Clip* resolve(const std::string& path);
     std::string adCommand(const std::string& what, const std::string& arg);
+    std::string padCommand(const std::vector<std::string>& w);
+    /// A report of the window system, through the filter of full-screen switches.
+    void windowReport(bool active);
+    /// The window switching between window and full screen, as a window system answers it.
+    void switchFullScreen();
     SimOptions m_options;
     HeadlessHost m_host;
     std::unique_ptr<HttpClient> m_http;
     ScriptedAdService m_ads;
     RecordingSoundSystem* m_sound = nullptr;
     std::unique_ptr<GameSession> m_session;
+    std::unique_ptr<ScriptedPads> m_pads;
+    WindowFocusFilter m_focusFilter;
+    bool m_windowActive = true;
     long m_frames = 0;
 };
 

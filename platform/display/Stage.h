@@ -34,6 +34,7 @@ public:
     Signal<> activated;
     Signal<> deactivated;
     Signal<> networkChanged;
+    Signal<const PadEvent&> pad;  ///< game controllers: connections, buttons, axes
 
     /// One tick: remember poses for drawing between ticks, advance playing timelines, then
     /// emit enterFrame.
@@ -80,6 +81,7 @@ public:
     void dispatchTouchBegin(const TouchEvent& e) { touchBegin.emit(e); }
     void dispatchTouchEnd(const TouchEvent& e) { touchEnd.emit(e); }
     void dispatchSwipe(const SwipeEvent& e) { swiped.emit(e); }
+    void dispatchPad(const PadEvent& e) { pad.emit(e); }
 
     /// Called by clips as they leave the stage, so the stage drops any reference to them.
     void forget(Clip* clip);

@@ -85,9 +85,11 @@ SdlHost::SdlHost(ScreenSize size, std::filesystem::path assetsDir) {
     m_hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     m_arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     m_start = SDL_GetPerformanceCounter();
+    m_pads = std::make_unique<SdlPads>();
 }
 
 SdlHost::~SdlHost() {
+    m_pads.reset();
     m_draw.reset();
     if (m_hand) SDL_FreeCursor(m_hand);
     if (m_arrow) SDL_FreeCursor(m_arrow);
@@ -149,6 +151,7 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
     switch (e.type) {
         case SDL_QUIT: m_quit = true; break;
         case SDL_KEYDOWN: {
+            if (fullScreenKey(e.key)) break;
             char letter;
             Key k = keyOf(e.key.keysym.sym, letter);
             KeyEvent ev = stage.dispatchKeyDown(k, letter);
@@ -222,10 +225,10 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN: stage.deactivated.emit(); break;
+                case SDL_WINDOWEVENT_HIDDEN: deliverFocus(false, stage); break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: stage.activated.emit(); break;
+                case SDL_WINDOWEVENT_SHOWN: deliverFocus(true, stage); break;
                 default: break;
             }
             switch (e.window.event) {
@@ -238,9 +241,11 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
                 default: break;
             }
             break;
-        case SDL_APP_WILLENTERBACKGROUND: stage.deactivated.emit(); break;
-        case SDL_APP_DIDENTERFOREGROUND: stage.activated.emit(); break;
-        default: break;
+        case SDL_APP_WILLENTERBACKGROUND: deliverFocus(false, stage); break;
+        case SDL_APP_DIDENTERFOREGROUND: deliverFocus(true, stage); break;
+        default:
+            if (m_pads) m_pads->handle(e, stage);
+            break;
     }
 }
 
@@ -272,6 +277,7 @@ void SdlHost::run(Stage& stage, Tweener& tweens, const std::function<void()>& pe
     while (!m_quit) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, stage);
+        settleFocus(stage);
         double now = nowMs();
         double blend = 1.0;
         double nextTickMs = now + idleWakeMs;

@@ -15,7 +15,9 @@
 #include "platform/Clock.h"
 #include "platform/Host.h"
 #include "platform/Tween.h"
+#include "platform/WindowFocusFilter.h"
 #include "platform/display/Stage.h"
+#include "platform/sdl/SdlPads.h"
 #include "platform/sdl/SdlRenderer.h"
 
 namespace fw {
@@ -58,6 +60,15 @@ public:
     /// burst of events and at least once a tick (sound completions, network results).
     void run(Stage& stage, Tweener& tweens, const std::function<void()>& perFrame);
     SdlRenderer& renderer() { return *m_draw; }
+
+    /// Switches between the window and full screen on the desktop's own mode (no mode change).
+    /// The game keeps the size it started in: its frame is scaled uniformly into the screen, with
+    /// bars where the shapes differ, and pointer positions are mapped back. The focus and
+    /// visibility reports the switch causes do not reach the game (WindowFocusFilter).
+    void setFullScreen(bool on);
+    bool fullScreen() const { return m_fullScreen; }
+    /// Told the new state whenever F11 or Alt+Enter switched, so that the choice can be kept.
+    void setFullScreenListener(std::function<void(bool)> listener) { m_fullScreenListener = std::move(listener); }
     void setOverlay(WindowOverlay overlay) { m_overlay = std::move(overlay); }
 
 private:
@@ -68,6 +79,15 @@ private:
     /// True when the overlay shows something it has not drawn yet (or may, having no `look`).
     bool overlayChanged(bool tickedSinceDraw) const;
     Point stagePoint(int x, int y) const;
+    /// F11 and Alt+Enter switch full screen; true when the key was one of them (the game never
+    /// sees those).
+    bool fullScreenKey(const SDL_KeyboardEvent& key);
+    /// A focus or visibility report, through the filter of full-screen switches.
+    void deliverFocus(bool active, Stage& stage);
+    /// After a switch has settled, tells the game how the window really stands, if it changed.
+    void settleFocus(Stage& stage);
+    bool windowActive() const;
+    void coverDisplay(bool on);
     std::int64_t touchId(SDL_FingerID finger);
 
     SDL_Window* m_window = nullptr;
@@ -94,6 +114,13 @@ private:
     bool m_overlayHasPress = false;
     bool m_recordLinksOnly = false;
     std::vector<std::string> m_recordedLinks;
+    bool m_fullScreen = false;
+    /// With no window manager to ask, full screen is the window itself covering the display.
+    bool m_coverDisplay = false;
+    SDL_Rect m_windowed{};  ///< where the window stood before it covered the display
+    std::function<void(bool)> m_fullScreenListener;
+    WindowFocusFilter m_focusFilter;
+    std::unique_ptr<SdlPads> m_pads;
 };
 
 }  // namespace fw
