@@ -15,11 +15,11 @@ struct _TTF_Font;
 #include <vector>
 
 #include "platform/display/Stage.h"
+#include "platform/sdl/ArtTiles.h"
 #include "platform/sdl/ByteCache.h"
 
 namespace fw {
 
-class ArtTiles;
 
 class SdlRenderer {
 public:
@@ -113,6 +113,12 @@ private:
         int x = 0, y = 0;      ///< aligned: the device pixel of the picture's top-left corner
     };
     struct PrefetchCandidate;
+    /// The part of the output drawing may reach: all of it, or what the clip rectangles of the
+    /// clips being drawn leave of it (then SDL's clip rectangle).
+    struct Region {
+        SDL_Rect rect{0, 0, 0, 0};
+        bool clipped = false;
+    };
 
     void setBudgets(int outW, int outH);
     void dropExpired();
@@ -120,7 +126,13 @@ private:
     void drawClip(Clip& clip, const Placement& parent, double blend, int outW, int outH);
     bool drawCachedLayer(Clip& clip, const Placement& here, double blend, int outW, int outH);
     static ArtPlan planArt(const Clip& clip, const Placement& p);
-    void drawArt(Clip& clip, const Placement& p, int outW, int outH);
+    void setRegion(const Region& region);
+    void drawArt(Clip& clip, const Placement& p);
+    void drawJoinedTiles(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid, const Affine& m, Uint8 baked,
+                         Uint8 alpha, const Rect& region);
+    /// Narrows the region drawn into to its part within `onDevice`; false (and the region as it
+    /// was) when nothing of it is left.
+    bool narrowRegion(const Rect& onDevice);
     void drawText(Clip& clip, const Affine& m, double alpha);
     void drawPicture(Clip& clip, const Affine& m, double alpha);
     void collect(Clip& clip, const Placement& parent, int outW, int outH, std::vector<PrefetchCandidate>& out);
@@ -139,6 +151,7 @@ private:
     ByteCache<Font> m_fonts;
     int m_budgetW = 0, m_budgetH = 0;  ///< the output size the budgets were set for
     bool m_drawingLayer = false;
+    Region m_region;
     long m_draws = 0;
 };
 
