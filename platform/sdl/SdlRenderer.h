@@ -1,6 +1,7 @@
 #pragma once
 // Draws the display tree with SDL2: SVG art rasterised at the display's real pixel scale (large
-// pictures in tiles), text with SDL_ttf, clips placed between their last two tick poses.
+// pictures in tiles that meet edge to edge), text with SDL_ttf, clips placed between their last
+// two tick poses and held to their clip rectangles.
 // Art whose scale is steady is rasterised at exactly that scale and, when it is not turned,
 // copied 1:1 at whole pixels; every cache is held to a byte budget that grows with the output.
 
@@ -19,7 +20,6 @@ struct _TTF_Font;
 #include "platform/sdl/ByteCache.h"
 
 namespace fw {
-
 
 class SdlRenderer {
 public:
