@@ -33,6 +33,7 @@ constexpr std::size_t TEXT_BUDGET_LEAST = 2 * MB;
 constexpr std::size_t PICTURE_BUDGET = 24 * MB;  // downloaded pictures are not drawn to the output's scale
 constexpr std::size_t LAYERS_KEPT = 3;           // images the size of the output
 constexpr std::size_t FONTS_KEPT = 24;           // open faces (one per size and outline)
+constexpr std::size_t WHOLE_PICTURES_KEPT = 2;   // turned pictures larger than a tile, in output-sized images
 
 // Prefetching looks this far around the view (a share of the output's longer side), and
 // further ahead of the way the view moves: as far as it moves in this many ticks.
@@ -168,6 +169,7 @@ void SdlRenderer::setBudgets(int outW, int outH) {
     m_text.setBudget(std::max(TEXT_BUDGET_LEAST, static_cast<std::size_t>(TEXT_BUDGET * share)));
     m_pictures.setBudget(PICTURE_BUDGET);
     m_layers.setBudget(LAYERS_KEPT * static_cast<std::size_t>(std::max(outW, 1)) * std::max(outH, 1) * 4);
+    m_wholePictures.setBudget(WHOLE_PICTURES_KEPT * static_cast<std::size_t>(std::max(outW, 1)) * std::max(outH, 1) * 4);
 }
 
 // Textures of pictures and layers that no one holds any more go at once: the clip or the
@@ -183,6 +185,7 @@ SdlRenderer::CacheUse SdlRenderer::cacheUse() const {
     u.text = {m_text.bytes(), m_text.budget(), m_text.peak()};
     u.layers = {m_layers.bytes(), m_layers.budget(), m_layers.peak()};
     u.pictures = {m_pictures.bytes(), m_pictures.budget(), m_pictures.peak()};
+    u.wholePictures = {m_wholePictures.bytes(), m_wholePictures.budget(), m_wholePictures.peak()};
     u.svgSources = m_art->sourceBytes();
     u.fonts = m_fonts.size();
     u.cellsRasterised = m_art->cellsRasterised();
@@ -194,6 +197,7 @@ void SdlRenderer::resetCachePeaks() {
     m_text.resetPeak();
     m_layers.resetPeak();
     m_pictures.resetPeak();
+    m_wholePictures.resetPeak();
 }
 
 void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
@@ -224,6 +228,7 @@ void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
     m_text.evict(m_draws);
     m_pictures.evict(m_draws);
     m_layers.evict(m_draws);
+    m_wholePictures.evict(m_draws);
     m_fonts.evict(m_draws);
 }
 
@@ -421,9 +426,8 @@ void SdlRenderer::drawArt(Clip& clip, const Placement& p) {
 // beneath, an overlap draws a see-through picture twice there (a dark line down a dimming
 // layer). So no upright tile (mirrored, or changing size) is placed on its own: it is copied
 // into a whole-pixel rectangle whose every edge is worked out from the picture's pixel edge it
-// lies on, the same way for the tiles on both sides of it. SDL's rotating copy cannot be made to
-// meet like that (and its software triangles fail on shapes this large), so turned tiles still
-// go one by one; none of the game's turned art is larger than a tile.
+// lies on, the same way for the tiles on both sides of it. SDL's rotating copy places each copy
+// on its own, so a turned picture is first put together from its tiles, 1:1, in one texture.
 void SdlRenderer::drawJoinedTiles(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid, const Affine& m,
                                   Uint8 baked, Uint8 alpha, const Rect& region) {
     const Rect& box = clip.artRect();
@@ -445,6 +449,20 @@ void SdlRenderer::drawJoinedTiles(Clip& clip, const ArtPlan& plan, const ArtTile
         static_cast<SDL_RendererFlip>((m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0));
     const bool flipX = (m.a * m.d - m.b * m.c) < 0;
     const double angle = (flipX ? std::atan2(-m.b, -m.a) : std::atan2(m.b, m.a)) * 180.0 / M_PI;
+    if (!upright) {
+        if (const Texture* whole = wholePicture(clip, plan, grid, baked)) {
+            // Its pixels reach a hair past the box (the last ones are partly in it).
+            const Point c = m.apply({box.x + whole->w / plan.k / 2, box.y + whole->h / plan.k / 2});
+            const double w = plan.exact ? whole->w : whole->w / plan.k * m.scaleX();
+            const double h = plan.exact ? whole->h : whole->h / plan.k * m.scaleY();
+            SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2), static_cast<float>(w),
+                          static_cast<float>(h)};
+            SDL_SetTextureAlphaMod(whole->texture, alpha);
+            SDL_RenderCopyExF(m_renderer, whole->texture, nullptr, &dst, angle, nullptr,
+                              flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            return;
+        }
+    }
     for (int ty = 0; ty < grid.rows; ++ty) {
         for (int tx = 0; tx < grid.cols; ++tx) {
             SDL_Rect t = grid.tile(tx, ty);
@@ -464,7 +482,8 @@ void SdlRenderer::drawJoinedTiles(Clip& clip, const ArtPlan& plan, const ArtTile
                 SDL_RenderCopyEx(m_renderer, f->texture, nullptr, &dst, 0, nullptr, flip);
                 continue;
             }
-            // Turned: each tile through SDL's rotating copy, a hair larger when drawn scaled.
+            // Turned, and too large to be put together: each tile through SDL's rotating copy,
+            // a hair larger when drawn scaled.
             Rect part{box.x + left / plan.k, box.y + top / plan.k, (right - left) / plan.k, (bottom - top) / plan.k};
             Point c = m.apply({part.x + part.width / 2, part.y + part.height / 2});
             double w = plan.exact ? f->inTile.w : part.width * m.scaleX() + 1;
@@ -475,6 +494,47 @@ void SdlRenderer::drawJoinedTiles(Clip& clip, const ArtPlan& plan, const ArtTile
                               flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         }
     }
+}
+
+const SdlRenderer::Texture* SdlRenderer::wholePicture(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid,
+                                                      Uint8 baked) {
+    const Rect& box = clip.artRect();
+    std::ostringstream key;
+    key.precision(12);
+    key << clip.artSource() << '|' << box.x << ',' << box.y << ',' << box.width << ',' << box.height << '@' << plan.k
+        << '%' << static_cast<int>(baked);
+    if (Texture* t = m_wholePictures.find(key.str(), m_draws)) return t->texture ? t : nullptr;
+    Texture made;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(m_renderer, &info);
+    const bool fits = (info.max_texture_width <= 0 || grid.width <= info.max_texture_width) &&
+                      (info.max_texture_height <= 0 || grid.height <= info.max_texture_height);
+    if (fits) made.texture = SDL_CreateTexture(m_renderer, m_textureFormat, SDL_TEXTUREACCESS_TARGET, grid.width, grid.height);
+    if (made.texture) {
+        made.w = grid.width;
+        made.h = grid.height;
+        SDL_Texture* previous = SDL_GetRenderTarget(m_renderer);
+        SDL_SetRenderTarget(m_renderer, made.texture);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
+        SDL_RenderClear(m_renderer);
+        for (int ty = 0; ty < grid.rows; ++ty) {
+            for (int tx = 0; tx < grid.cols; ++tx) {
+                const ArtTiles::Finished* f = m_art->finished({clip.artSource(), box, plan.k, tx, ty, baked}, m_draws);
+                if (!f || !f->texture) continue;
+                const SDL_Rect t = grid.tile(tx, ty);
+                // Pixels as they are, transparency included: the tiles do not overlap.
+                SDL_SetTextureAlphaMod(f->texture, 255);
+                SDL_SetTextureBlendMode(f->texture, SDL_BLENDMODE_NONE);
+                SDL_Rect dst{t.x + f->inTile.x, t.y + f->inTile.y, f->inTile.w, f->inTile.h};
+                SDL_RenderCopy(m_renderer, f->texture, nullptr, &dst);
+            }
+        }
+        SDL_SetRenderTarget(m_renderer, previous);
+        setRegion(m_region);
+        SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+    }
+    Texture& kept = m_wholePictures.insert(key.str(), made, m_draws);
+    return kept.texture ? &kept : nullptr;
 }
 
 void SdlRenderer::drawPicture(Clip& clip, const Affine& m, double alpha) {

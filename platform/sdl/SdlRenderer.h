@@ -59,6 +59,7 @@ public:
     };
     struct CacheUse {
         CacheFigures art, text, layers, pictures;
+        CacheFigures wholePictures;  ///< turned pictures larger than a tile, each in one texture
         std::size_t svgSources = 0;  ///< parsed pictures kept for rasterising
         std::size_t fonts = 0;       ///< open text faces (a count)
         long cellsRasterised = 0;
@@ -130,6 +131,9 @@ private:
     void drawArt(Clip& clip, const Placement& p);
     void drawJoinedTiles(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid, const Affine& m, Uint8 baked,
                          Uint8 alpha, const Rect& region);
+    /// A picture larger than a tile put together in one texture (for turning it whole), made if
+    /// there is none; nullptr when the renderer cannot hold it.
+    const Texture* wholePicture(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid, Uint8 baked);
     /// Narrows the region drawn into to its part within `onDevice`; false (and the region as it
     /// was) when nothing of it is left.
     bool narrowRegion(const Rect& onDevice);
@@ -149,6 +153,7 @@ private:
     ByteCache<PictureTexture> m_pictures;
     ByteCache<CachedLayer> m_layers;
     ByteCache<Font> m_fonts;
+    ByteCache<Texture> m_wholePictures;
     int m_budgetW = 0, m_budgetH = 0;  ///< the output size the budgets were set for
     bool m_drawingLayer = false;
     Region m_region;

@@ -1,6 +1,6 @@
 // Pictures larger than a tile are drawn from several: a see-through layer of one flat colour
 // (the dimming behind a popup) must come out flat across every join, at every screen size of
-// the scaling table, steady, changing size or mirrored.
+// the scaling table, steady, changing size, mirrored or turned.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -64,6 +64,7 @@ const Placing PLACINGS[] = {
          dim.setX(700);
          dim.setScaleX(-1);
      }},
+    {"turned", [](Clip& dim) { dim.setRotation(0.3); }},
 };
 
 TEST(TileJoins, AFlatSeeThroughLayerShowsNoJoinAtAnyScreenSize) {
@@ -88,9 +89,9 @@ TEST(TileJoins, AFlatSeeThroughLayerShowsNoJoinAtAnyScreenSize) {
             SdlRenderer renderer(out.renderer, assets);
             renderer.draw(stage, out.w, out.h, 1.0);
             SDL_RenderFlush(out.renderer);
-            // Every pixel of the design stage (but a pixel or two at its edges) is the one colour
-            // of the dimmed backdrop.
-            const int margin = 2;
+            // Every pixel of the design stage (but a margin at its edges, where the turned
+            // layer's own edges may come) is the one colour of the dimmed backdrop.
+            const int margin = static_cast<int>(std::ceil(8 * scale));
             const int x0 = std::max(0, static_cast<int>(ox) + margin), x1 = std::min(out.w, static_cast<int>(ox + 700 * scale) - margin);
             const int y0 = static_cast<int>(oy) + margin, y1 = static_cast<int>(oy + 525 * scale) - margin;
             const Uint8* want = out.pixel(x0, y0);
