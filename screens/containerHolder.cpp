@@ -7,7 +7,17 @@ namespace fw {
 void containerHolder::onAddedToStage() {
     totalZone = 2;
     currentZone = 1;
+    showPagesInWindow();
     modifyLevels();
+}
+
+void containerHolder::showPagesInWindow() {
+    // The grid's bounds in the art are the window of the panel the pages slide through: a page
+    // on its way in or out shows, and takes clicks, only inside it. The window itself is no
+    // button, so a click on it reaches the screen as a click on the panel always did.
+    if (!m_clip.ownBounds()) return;
+    m_clip.setClipRect(*m_clip.ownBounds());
+    m_clip.setMouseEnabled(false);
 }
 
 void containerHolder::onRemovedFromStage() { m_connections.clear(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The level-select grid: one button per level with its number and padlock, two pages turned by
-// the screen's arrows or a horizontal swipe, and a click on an unlocked level starting it.
+// the screen's arrows or a horizontal swipe, and a click on an unlocked level starting it. The
+// pages slide through the window of the grid's own bounds and show nowhere else.
 
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ public:
 
 private:
     Clip* screen() const { return m_clip.parent(); }
+    void showPagesInWindow();
     Clip& m_clip;
     ScreenContext m_context;
     std::vector<ScopedConnection> m_connections;

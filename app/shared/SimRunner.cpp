@@ -174,6 +174,11 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
             Rect r = c->boundsIn(nullptr);
             p = {r.x + r.width / 2, r.y + r.height / 2};
             if (!stage.visibleArea().contains(p)) return "'" + w[1] + "' lies off the display";
+            if (const Clip* by = c->clippedAt(p)) {
+                std::string name = by->path();
+                if (name.rfind("root.", 0) == 0) name = name.substr(5);
+                return "'" + w[1] + "' lies outside the part of '" + name + "' that is shown";
+            }
             // The click lands where the clip is; whatever lies above it there takes it instead.
             Clip* target = stage.clickTargetAt(p);
             bool reaches = false;

@@ -8,6 +8,19 @@
 
 namespace fw {
 
+namespace {
+Rect intersection(const Rect& a, const Rect& b) {
+    const double x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const double x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool sameRect(const Rect& a, const Rect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+}  // namespace
+
 Clip::Ptr Clip::create(std::string name) {
     Ptr c(new Clip());
     c->m_name = std::move(name);
@@ -92,11 +105,22 @@ void Clip::markUnplaced() {
 }
 
 void Clip::setOwnBounds(Rect r) {
-    const bool same = m_ownBounds && m_ownBounds->x == r.x && m_ownBounds->y == r.y &&
-                      m_ownBounds->width == r.width && m_ownBounds->height == r.height;
+    const bool same = m_ownBounds && sameRect(*m_ownBounds, r);
     m_ownBounds = r;
     // Drawn too: a pressed button sinks around the centre of its bounds.
     if (!same) changed();
+}
+
+void Clip::setClipRect(std::optional<Rect> r) {
+    const bool same = r.has_value() == m_clipRect.has_value() && (!r || sameRect(*r, *m_clipRect));
+    m_clipRect = r;
+    if (!same) changed();
+}
+
+const Clip* Clip::clippedAt(Point stagePoint) const {
+    for (const Clip* c = this; c; c = c->m_parent)
+        if (c->m_clipRect && !c->stageTransform().mapRect(*c->m_clipRect).contains(stagePoint)) return c;
+    return nullptr;
 }
 
 void Clip::setPressed(bool v) {
@@ -147,6 +171,7 @@ Rect Clip::localBounds() const {
         if (!ch->isShown()) continue;
         r = r.united(ch->localTransform().mapRect(ch->localBounds()));
     }
+    if (m_clipRect) r = intersection(r, *m_clipRect);
     return r;
 }
 

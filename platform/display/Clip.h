@@ -124,6 +124,16 @@ public:
     /// True when the stage point lies within this clip's bounds on stage.
     bool hitTestPoint(Point stagePoint) const;
 
+    /// Shows only what of this clip (its own content and all its children) lies inside `r`, a
+    /// rectangle in the clip's own coordinates: nothing outside it is drawn or takes a click, and
+    /// the bounds stop at it. A clip inside another clip's rectangle is held to both. A turned
+    /// clip is held to its rectangle's upright bounds on the stage. nullopt shows everything.
+    void setClipRect(std::optional<Rect> r);
+    const std::optional<Rect>& clipRect() const { return m_clipRect; }
+    /// The nearest clip, this one or one of its parents, whose clip rectangle leaves the stage
+    /// point out; nullptr when none does.
+    const Clip* clippedAt(Point stagePoint) const;
+
     void addChild(const Ptr& child);
     void addChildAt(Ptr child, std::size_t index);
     void removeChild(const Clip* child);
@@ -216,6 +226,7 @@ private:
     bool m_placed = true;
     std::optional<std::set<int>> m_frameMask;
     std::optional<Rect> m_ownBounds;
+    std::optional<Rect> m_clipRect;
 
     std::vector<Ptr> m_children;
     Clip* m_parent = nullptr;

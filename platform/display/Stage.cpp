@@ -40,6 +40,8 @@ KeyEvent Stage::dispatchKeyUp(Key key, char letter) {
 Clip* Stage::hitLeaf(Clip& clip, Point p, const Affine& parentToStage) {
     if (!clip.isShown()) return nullptr;
     Affine toStage = parentToStage * clip.localTransform();
+    // What the clip's rectangle cuts away is not there to click, for the clip and all within it.
+    if (clip.clipRect() && !toStage.mapRect(*clip.clipRect()).contains(p)) return nullptr;
     if (clip.mouseChildren()) {
         auto& kids = clip.children();
         for (std::size_t i = kids.size(); i-- > 0;) {
@@ -66,6 +68,7 @@ Clip* Stage::clickTargetAt(Point p) {
     if (!m_visible.contains(p)) return nullptr;
     Clip* leaf = nullptr;
     if (m_modal) {
+        if (m_modal->parent() && m_modal->parent()->clippedAt(p)) return nullptr;
         Affine parentToStage = m_modal->parent() ? m_modal->parent()->stageTransform() : Affine{};
         leaf = hitLeaf(*m_modal, p, parentToStage);
     } else {

@@ -71,7 +71,8 @@ public:
     Clip* modal() const { return m_modal; }
 
     /// The clip that would take a click at a stage point (deepest clip under it that takes
-    /// clicks), or nullptr: also outside the visible area, and outside a modal clip.
+    /// clicks), or nullptr: also outside the visible area, and outside a modal clip. A clip's
+    /// rectangle (Clip::setClipRect) leaves the point to whatever lies beneath the clip.
     Clip* clickTargetAt(Point stagePoint);
     /// A click at a stage point: routed to the target, then up through its parents.
     void dispatchClick(Point stagePoint);

@@ -33,6 +33,7 @@ constexpr std::size_t TEXT_BUDGET_LEAST = 2 * MB;
 constexpr std::size_t PICTURE_BUDGET = 24 * MB;  // downloaded pictures are not drawn to the output's scale
 constexpr std::size_t LAYERS_KEPT = 3;           // images the size of the output
 constexpr std::size_t FONTS_KEPT = 24;           // open faces (one per size and outline)
+constexpr std::size_t WHOLE_PICTURES_KEPT = 2;   // turned pictures larger than a tile, in output-sized images
 
 // Prefetching looks this far around the view (a share of the output's longer side), and
 // further ahead of the way the view moves: as far as it moves in this many ticks.
@@ -168,6 +169,7 @@ void SdlRenderer::setBudgets(int outW, int outH) {
     m_text.setBudget(std::max(TEXT_BUDGET_LEAST, static_cast<std::size_t>(TEXT_BUDGET * share)));
     m_pictures.setBudget(PICTURE_BUDGET);
     m_layers.setBudget(LAYERS_KEPT * static_cast<std::size_t>(std::max(outW, 1)) * std::max(outH, 1) * 4);
+    m_wholePictures.setBudget(WHOLE_PICTURES_KEPT * static_cast<std::size_t>(std::max(outW, 1)) * std::max(outH, 1) * 4);
 }
 
 // Textures of pictures and layers that no one holds any more go at once: the clip or the
@@ -183,6 +185,7 @@ SdlRenderer::CacheUse SdlRenderer::cacheUse() const {
     u.text = {m_text.bytes(), m_text.budget(), m_text.peak()};
     u.layers = {m_layers.bytes(), m_layers.budget(), m_layers.peak()};
     u.pictures = {m_pictures.bytes(), m_pictures.budget(), m_pictures.peak()};
+    u.wholePictures = {m_wholePictures.bytes(), m_wholePictures.budget(), m_wholePictures.peak()};
     u.svgSources = m_art->sourceBytes();
     u.fonts = m_fonts.size();
     u.cellsRasterised = m_art->cellsRasterised();
@@ -194,6 +197,7 @@ void SdlRenderer::resetCachePeaks() {
     m_text.resetPeak();
     m_layers.resetPeak();
     m_pictures.resetPeak();
+    m_wholePictures.resetPeak();
 }
 
 void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
@@ -206,6 +210,7 @@ void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
     stageFit(outW, outH, s, ox, oy);
     Affine toDevice{s, 0, 0, s, ox, oy};
     const double rasterBefore = m_art->rasterMs();
+    setRegion({{0, 0, outW, outH}, false});
     drawClip(stage.root(), Placement{toDevice, toDevice, 1.0, true}, blend, outW, outH);
     const double rastered = m_art->rasterMs() - rasterBefore;
     // Screens narrower than 4:3 show bars above and below the stage.
@@ -223,6 +228,7 @@ void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
     m_text.evict(m_draws);
     m_pictures.evict(m_draws);
     m_layers.evict(m_draws);
+    m_wholePictures.evict(m_draws);
     m_fonts.evict(m_draws);
 }
 
@@ -252,11 +258,33 @@ bool SdlRenderer::place(Clip& clip, const Placement& parent, double blend, Place
 void SdlRenderer::drawClip(Clip& clip, const Placement& parent, double blend, int outW, int outH) {
     Placement p;
     if (!place(clip, parent, blend, p)) return;
-    if (clip.cacheAsBitmap() && !m_drawingLayer && drawCachedLayer(clip, p, blend, outW, outH)) return;
-    if (clip.kind() == Clip::Kind::Art) drawArt(clip, p, outW, outH);
-    if (clip.kind() == Clip::Kind::Text) drawText(clip, p.m, p.alpha);
-    if (clip.kind() == Clip::Kind::Picture) drawPicture(clip, p.m, p.alpha);
-    for (auto& ch : clip.children()) drawClip(*ch, p, blend, outW, outH);
+    const Region outer = m_region;
+    // A clip whose rectangle leaves nothing of the output draws nothing at all.
+    if (clip.clipRect() && !narrowRegion(p.m.mapRect(*clip.clipRect()))) return;
+    const bool cached = clip.cacheAsBitmap() && !m_drawingLayer && drawCachedLayer(clip, p, blend, outW, outH);
+    if (!cached) {
+        if (clip.kind() == Clip::Kind::Art) drawArt(clip, p);
+        if (clip.kind() == Clip::Kind::Text) drawText(clip, p.m, p.alpha);
+        if (clip.kind() == Clip::Kind::Picture) drawPicture(clip, p.m, p.alpha);
+        for (auto& ch : clip.children()) drawClip(*ch, p, blend, outW, outH);
+    }
+    if (clip.clipRect()) setRegion(outer);
+}
+
+bool SdlRenderer::narrowRegion(const Rect& onDevice) {
+    // A pixel is inside when its centre is.
+    auto edge = [](double v) { return static_cast<int>(std::clamp(std::floor(v + 0.5), -1e9, 1e9)); };
+    const int x0 = edge(onDevice.x), y0 = edge(onDevice.y);
+    const SDL_Rect want{x0, y0, edge(onDevice.x + onDevice.width) - x0, edge(onDevice.y + onDevice.height) - y0};
+    SDL_Rect within;
+    if (!SDL_IntersectRect(&want, &m_region.rect, &within)) return false;
+    setRegion({within, true});
+    return true;
+}
+
+void SdlRenderer::setRegion(const Region& region) {
+    m_region = region;
+    SDL_RenderSetClipRect(m_renderer, region.clipped ? &region.rect : nullptr);
 }
 
 // A layer marked for caching is drawn once into an image of the output's size and that image is
@@ -282,6 +310,9 @@ bool SdlRenderer::drawCachedLayer(Clip& clip, const Placement& here, double blen
         SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
         SDL_RenderClear(m_renderer);
+        // The image holds the whole layer; the clips around it cut it when it is copied out.
+        const Region outer = m_region;
+        setRegion({{0, 0, outW, outH}, false});
         m_drawingLayer = true;
         const ClipPose& a = clip.previousPose();
         Placement parent = here;
@@ -302,6 +333,7 @@ bool SdlRenderer::drawCachedLayer(Clip& clip, const Placement& here, double blen
                 made.opaque = std::all_of(pixels.begin(), pixels.end(), [](Uint32 px) { return (px >> 24) == 0xFF; });
         }
         SDL_SetRenderTarget(m_renderer, previous);
+        setRegion(outer);
         layer = &m_layers.insert(key, std::move(made), m_draws);
     }
     const Uint8 alpha = static_cast<Uint8>(std::lround(here.alpha * 255));
@@ -340,14 +372,15 @@ SdlRenderer::ArtPlan SdlRenderer::planArt(const Clip& clip, const Placement& p) 
     return plan;
 }
 
-void SdlRenderer::drawArt(Clip& clip, const Placement& p, int outW, int outH) {
+void SdlRenderer::drawArt(Clip& clip, const Placement& p) {
     const Rect& box = clip.artRect();
     if (box.width <= 0 || box.height <= 0) return;
     const ArtPlan plan = planArt(clip, p);
     if (plan.k <= 0) return;
     const Affine& m = p.m;
-    const Rect output{0, 0, static_cast<double>(outW), static_cast<double>(outH)};
-    if (!meets(m.mapRect(box), output)) return;
+    const SDL_Rect& view = m_region.rect;
+    const Rect region{double(view.x), double(view.y), double(view.w), double(view.h)};
+    if (!meets(m.mapRect(box), region)) return;
     const ArtTiles::Grid grid = ArtTiles::grid(box, plan.k);
     Uint8 alpha = static_cast<Uint8>(std::lround(p.alpha * 255));
     // A steady transparency goes into the tiles' pixels: SDL's copy with alpha modulation is
@@ -359,40 +392,149 @@ void SdlRenderer::drawArt(Clip& clip, const Placement& p, int outW, int outH) {
             for (int tx = 0; tx < grid.cols; ++tx) {
                 SDL_Rect t = grid.tile(tx, ty);
                 const int x = plan.x + t.x, y = plan.y + t.y;
-                SDL_Rect need{std::max(0, -x), std::max(0, -y), 0, 0};
-                need.w = std::min(t.w, outW - x) - need.x;
-                need.h = std::min(t.h, outH - y) - need.y;
+                // Only what the region shows is rasterised and copied.
+                SDL_Rect need{std::max(0, view.x - x), std::max(0, view.y - y), 0, 0};
+                need.w = std::min(t.w, view.x + view.w - x) - need.x;
+                need.h = std::min(t.h, view.y + view.h - y) - need.y;
                 if (need.w <= 0 || need.h <= 0) continue;
                 m_art->drawAligned({clip.artSource(), box, plan.k, tx, ty, baked}, x, y, need, alpha, m_draws);
             }
         }
         return;
     }
-    // Turned, mirrored or changing size: each tile goes whole through SDL's transforming copy.
+    if (grid.cols * grid.rows > 1) {
+        drawJoinedTiles(clip, plan, grid, m, baked, alpha, region);
+        return;
+    }
+    // Turned, mirrored or changing size, and one tile: it goes whole through SDL's transforming copy.
+    const ArtTiles::Finished* f = m_art->finished({clip.artSource(), box, plan.k, 0, 0, baked}, m_draws);
+    if (!f || !f->texture) return;
     const bool flipX = (m.a * m.d - m.b * m.c) < 0;
     const double angle = (flipX ? std::atan2(-m.b, -m.a) : std::atan2(m.b, m.a)) * 180.0 / M_PI;
-    const bool seams = !plan.exact && grid.cols * grid.rows > 1;
+    Rect part{box.x + f->inTile.x / plan.k, box.y + f->inTile.y / plan.k, f->inTile.w / plan.k, f->inTile.h / plan.k};
+    Point c = m.apply({part.x + part.width / 2, part.y + part.height / 2});
+    double w = plan.exact ? f->inTile.w : part.width * m.scaleX();
+    double h = plan.exact ? f->inTile.h : part.height * m.scaleY();
+    SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2), static_cast<float>(w),
+                  static_cast<float>(h)};
+    SDL_SetTextureAlphaMod(f->texture, alpha);
+    SDL_SetTextureBlendMode(f->texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyExF(m_renderer, f->texture, nullptr, &dst, angle, nullptr, flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+// The tiles of one picture drawn other than 1:1 must meet edge to edge: a gap shows what lies
+// beneath, an overlap draws a see-through picture twice there (a dark line down a dimming
+// layer). So no upright tile (mirrored, or changing size) is placed on its own: it is copied
+// into a whole-pixel rectangle whose every edge is worked out from the picture's pixel edge it
+// lies on, the same way for the tiles on both sides of it. SDL's rotating copy places each copy
+// on its own, so a turned picture is first put together from its tiles, 1:1, in one texture.
+void SdlRenderer::drawJoinedTiles(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid, const Affine& m,
+                                  Uint8 baked, Uint8 alpha, const Rect& region) {
+    const Rect& box = clip.artRect();
+    const double tiny = 1e-9 * (std::fabs(m.a) + std::fabs(m.d) + std::fabs(m.b) + std::fabs(m.c));
+    const bool upright = std::fabs(m.b) <= tiny && std::fabs(m.c) <= tiny;
+    // Device edges of picture pixel edges. Art at its exact scale keeps its pixels whole: the
+    // picture's first edge is rounded down once and the rest follow it pixel by pixel.
+    const double sx = m.a < 0 ? -1 : 1, sy = m.d < 0 ? -1 : 1;
+    const int originX = floorPixel(m.a * box.x + m.tx), originY = floorPixel(m.d * box.y + m.ty);
+    auto edgeX = [&](int px) {
+        return plan.exact ? originX + static_cast<int>(sx) * px
+                          : static_cast<int>(std::floor(m.a * (box.x + px / plan.k) + m.tx + 0.5));
+    };
+    auto edgeY = [&](int py) {
+        return plan.exact ? originY + static_cast<int>(sy) * py
+                          : static_cast<int>(std::floor(m.d * (box.y + py / plan.k) + m.ty + 0.5));
+    };
+    const SDL_RendererFlip flip =
+        static_cast<SDL_RendererFlip>((m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0));
+    const bool flipX = (m.a * m.d - m.b * m.c) < 0;
+    const double angle = (flipX ? std::atan2(-m.b, -m.a) : std::atan2(m.b, m.a)) * 180.0 / M_PI;
+    if (!upright) {
+        if (const Texture* whole = wholePicture(clip, plan, grid, baked)) {
+            // Its pixels reach a hair past the box (the last ones are partly in it).
+            const Point c = m.apply({box.x + whole->w / plan.k / 2, box.y + whole->h / plan.k / 2});
+            const double w = plan.exact ? whole->w : whole->w / plan.k * m.scaleX();
+            const double h = plan.exact ? whole->h : whole->h / plan.k * m.scaleY();
+            SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2), static_cast<float>(w),
+                          static_cast<float>(h)};
+            SDL_SetTextureAlphaMod(whole->texture, alpha);
+            SDL_RenderCopyExF(m_renderer, whole->texture, nullptr, &dst, angle, nullptr,
+                              flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            return;
+        }
+    }
     for (int ty = 0; ty < grid.rows; ++ty) {
         for (int tx = 0; tx < grid.cols; ++tx) {
             SDL_Rect t = grid.tile(tx, ty);
             Rect tileBox{box.x + t.x / plan.k, box.y + t.y / plan.k, t.w / plan.k, t.h / plan.k};
-            if (!meets(m.mapRect(tileBox), output)) continue;
+            if (!meets(m.mapRect(tileBox), region)) continue;
             const ArtTiles::Finished* f = m_art->finished({clip.artSource(), box, plan.k, tx, ty, baked}, m_draws);
             if (!f || !f->texture) continue;
-            Rect part{box.x + (t.x + f->inTile.x) / plan.k, box.y + (t.y + f->inTile.y) / plan.k,
-                      f->inTile.w / plan.k, f->inTile.h / plan.k};
-            Point c = m.apply({part.x + part.width / 2, part.y + part.height / 2});
-            // A hair of overlap hides seams between tiles drawn scaled.
-            double w = plan.exact ? f->inTile.w : part.width * m.scaleX() + (seams ? 1 : 0);
-            double h = plan.exact ? f->inTile.h : part.height * m.scaleY() + (seams ? 1 : 0);
-            SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2), static_cast<float>(w),
-                          static_cast<float>(h)};
+            // The tile's visible part, in picture pixels.
+            const int left = t.x + f->inTile.x, right = left + f->inTile.w;
+            const int top = t.y + f->inTile.y, bottom = top + f->inTile.h;
             SDL_SetTextureAlphaMod(f->texture, alpha);
             SDL_SetTextureBlendMode(f->texture, SDL_BLENDMODE_BLEND);
+            if (upright) {
+                const int x0 = edgeX(left), x1 = edgeX(right), y0 = edgeY(top), y1 = edgeY(bottom);
+                SDL_Rect dst{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+                if (dst.w <= 0 || dst.h <= 0) continue;
+                SDL_RenderCopyEx(m_renderer, f->texture, nullptr, &dst, 0, nullptr, flip);
+                continue;
+            }
+            // Turned, and too large to be put together: each tile through SDL's rotating copy,
+            // a hair larger when drawn scaled.
+            Rect part{box.x + left / plan.k, box.y + top / plan.k, (right - left) / plan.k, (bottom - top) / plan.k};
+            Point c = m.apply({part.x + part.width / 2, part.y + part.height / 2});
+            double w = plan.exact ? f->inTile.w : part.width * m.scaleX() + 1;
+            double h = plan.exact ? f->inTile.h : part.height * m.scaleY() + 1;
+            SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2), static_cast<float>(w),
+                          static_cast<float>(h)};
             SDL_RenderCopyExF(m_renderer, f->texture, nullptr, &dst, angle, nullptr,
                               flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         }
     }
+}
+
+const SdlRenderer::Texture* SdlRenderer::wholePicture(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid,
+                                                      Uint8 baked) {
+    const Rect& box = clip.artRect();
+    std::ostringstream key;
+    key.precision(12);
+    key << clip.artSource() << '|' << box.x << ',' << box.y << ',' << box.width << ',' << box.height << '@' << plan.k
+        << '%' << static_cast<int>(baked);
+    if (Texture* t = m_wholePictures.find(key.str(), m_draws)) return t->texture ? t : nullptr;
+    Texture made;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(m_renderer, &info);
+    const bool fits = (info.max_texture_width <= 0 || grid.width <= info.max_texture_width) &&
+                      (info.max_texture_height <= 0 || grid.height <= info.max_texture_height);
+    if (fits) made.texture = SDL_CreateTexture(m_renderer, m_textureFormat, SDL_TEXTUREACCESS_TARGET, grid.width, grid.height);
+    if (made.texture) {
+        made.w = grid.width;
+        made.h = grid.height;
+        SDL_Texture* previous = SDL_GetRenderTarget(m_renderer);
+        SDL_SetRenderTarget(m_renderer, made.texture);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
+        SDL_RenderClear(m_renderer);
+        for (int ty = 0; ty < grid.rows; ++ty) {
+            for (int tx = 0; tx < grid.cols; ++tx) {
+                const ArtTiles::Finished* f = m_art->finished({clip.artSource(), box, plan.k, tx, ty, baked}, m_draws);
+                if (!f || !f->texture) continue;
+                const SDL_Rect t = grid.tile(tx, ty);
+                // Pixels as they are, transparency included: the tiles do not overlap.
+                SDL_SetTextureAlphaMod(f->texture, 255);
+                SDL_SetTextureBlendMode(f->texture, SDL_BLENDMODE_NONE);
+                SDL_Rect dst{t.x + f->inTile.x, t.y + f->inTile.y, f->inTile.w, f->inTile.h};
+                SDL_RenderCopy(m_renderer, f->texture, nullptr, &dst);
+            }
+        }
+        SDL_SetRenderTarget(m_renderer, previous);
+        setRegion(m_region);
+        SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+    }
+    Texture& kept = m_wholePictures.insert(key.str(), made, m_draws);
+    return kept.texture ? &kept : nullptr;
 }
 
 void SdlRenderer::drawPicture(Clip& clip, const Affine& m, double alpha) {

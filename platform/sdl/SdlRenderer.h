@@ -1,6 +1,7 @@
 #pragma once
 // Draws the display tree with SDL2: SVG art rasterised at the display's real pixel scale (large
-// pictures in tiles), text with SDL_ttf, clips placed between their last two tick poses.
+// pictures in tiles that meet edge to edge), text with SDL_ttf, clips placed between their last
+// two tick poses and held to their clip rectangles.
 // Art whose scale is steady is rasterised at exactly that scale and, when it is not turned,
 // copied 1:1 at whole pixels; every cache is held to a byte budget that grows with the output.
 
@@ -15,11 +16,10 @@ struct _TTF_Font;
 #include <vector>
 
 #include "platform/display/Stage.h"
+#include "platform/sdl/ArtTiles.h"
 #include "platform/sdl/ByteCache.h"
 
 namespace fw {
-
-class ArtTiles;
 
 class SdlRenderer {
 public:
@@ -59,6 +59,7 @@ public:
     };
     struct CacheUse {
         CacheFigures art, text, layers, pictures;
+        CacheFigures wholePictures;  ///< turned pictures larger than a tile, each in one texture
         std::size_t svgSources = 0;  ///< parsed pictures kept for rasterising
         std::size_t fonts = 0;       ///< open text faces (a count)
         long cellsRasterised = 0;
@@ -113,6 +114,12 @@ private:
         int x = 0, y = 0;      ///< aligned: the device pixel of the picture's top-left corner
     };
     struct PrefetchCandidate;
+    /// The part of the output drawing may reach: all of it, or what the clip rectangles of the
+    /// clips being drawn leave of it (then SDL's clip rectangle).
+    struct Region {
+        SDL_Rect rect{0, 0, 0, 0};
+        bool clipped = false;
+    };
 
     void setBudgets(int outW, int outH);
     void dropExpired();
@@ -120,7 +127,16 @@ private:
     void drawClip(Clip& clip, const Placement& parent, double blend, int outW, int outH);
     bool drawCachedLayer(Clip& clip, const Placement& here, double blend, int outW, int outH);
     static ArtPlan planArt(const Clip& clip, const Placement& p);
-    void drawArt(Clip& clip, const Placement& p, int outW, int outH);
+    void setRegion(const Region& region);
+    void drawArt(Clip& clip, const Placement& p);
+    void drawJoinedTiles(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid, const Affine& m, Uint8 baked,
+                         Uint8 alpha, const Rect& region);
+    /// A picture larger than a tile put together in one texture (for turning it whole), made if
+    /// there is none; nullptr when the renderer cannot hold it.
+    const Texture* wholePicture(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid, Uint8 baked);
+    /// Narrows the region drawn into to its part within `onDevice`; false (and the region as it
+    /// was) when nothing of it is left.
+    bool narrowRegion(const Rect& onDevice);
     void drawText(Clip& clip, const Affine& m, double alpha);
     void drawPicture(Clip& clip, const Affine& m, double alpha);
     void collect(Clip& clip, const Placement& parent, int outW, int outH, std::vector<PrefetchCandidate>& out);
@@ -137,8 +153,10 @@ private:
     ByteCache<PictureTexture> m_pictures;
     ByteCache<CachedLayer> m_layers;
     ByteCache<Font> m_fonts;
+    ByteCache<Texture> m_wholePictures;
     int m_budgetW = 0, m_budgetH = 0;  ///< the output size the budgets were set for
     bool m_drawingLayer = false;
+    Region m_region;
     long m_draws = 0;
 };
 

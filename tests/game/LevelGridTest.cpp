@@ -125,6 +125,33 @@ TEST_F(LevelGrid, APageTurnDuringAnotherStartsFromWhereThePagesAre) {
     EXPECT_NEAR(x("zone2"), right, 1e-6);
 }
 
+TEST_F(LevelGrid, APageShowsAndTakesClicksOnlyInsideThePanel) {
+    show(7, 3);
+    g.run("click SelectLevel.nextBtn\n");
+    g.frames(5);  // page 1 a third of the way out to the left
+    // Level 6 has slid out of the panel's window, though not off the display.
+    const Rect panel = grid().stageTransform().mapRect(*grid().clipRect());
+    const Rect six = button(6).boundsIn(nullptr), five = button(5).boundsIn(nullptr);
+    const Point sixAt{six.x + six.width / 2, six.y + six.height / 2};
+    ASSERT_LT(sixAt.x, panel.x);
+    ASSERT_TRUE(g.stage().visibleArea().contains(sixAt));
+    std::istringstream script("click SelectLevel.containerHolder.zone1.level6\n");
+    std::ostringstream out;
+    EXPECT_EQ(g.runner->run(script, out),
+              "line 1: 'SelectLevel.containerHolder.zone1.level6' lies outside the part of "
+              "'SelectLevel.containerHolder' that is shown");
+    std::ostringstream at;
+    at << "click " << sixAt.x << ' ' << sixAt.y << "\n";
+    g.run(at.str());
+    EXPECT_TRUE(g.showing("SelectLevel"));
+    EXPECT_EQ(g.shared().currentLevel, 3);
+    // Level 5 is still inside the window, and still starts.
+    ASSERT_TRUE(panel.contains({five.x + five.width / 2, five.y + five.height / 2}));
+    g.run("click SelectLevel.containerHolder.zone1.level5\n");
+    EXPECT_TRUE(g.game().raceRunning());
+    EXPECT_EQ(g.shared().currentLevel, 5);
+}
+
 TEST_F(LevelGrid, EveryShowingBuildsAFreshGridOnPageOne) {
     show(3, 2);
     g.run("click SelectLevel.nextBtn\ntick 15\n");
