@@ -18,6 +18,9 @@ namespace {
 
 constexpr int CHANNEL_COUNT = 16;
 constexpr int MIXER_FREQUENCY = 44100;
+// Every sound of the game is mono and nothing is panned, so the mix is mono too (the device
+// spreads it over its speakers): half the memory and half the mixing of stereo.
+constexpr int MIXER_CHANNELS = 1;
 
 Mix_Chunk* chunkInto(std::uint8_t* data, std::size_t bytes) {
     return Mix_QuickLoad_RAW(data, static_cast<Uint32>(bytes));
@@ -95,7 +98,7 @@ SdlSoundSystem::SdlSoundSystem(std::map<std::string, std::filesystem::path> file
     quietAlsaErrors();
     m_sdlAudioInit = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     // Without a device the game runs silent; that is not an error.
-    if (!m_sdlAudioInit || Mix_OpenAudio(MIXER_FREQUENCY, AUDIO_S16SYS, 2, 1024) != 0) return;
+    if (!m_sdlAudioInit || Mix_OpenAudio(MIXER_FREQUENCY, AUDIO_S16SYS, MIXER_CHANNELS, 1024) != 0) return;
     m_mixerOpen = true;
     Uint16 format = 0;
     int channels = 0;
