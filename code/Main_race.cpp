@@ -50,6 +50,7 @@ void Main::initiateGame(double level, bool fromMenu) {
     int car = static_cast<int>(s.currentCar);
     s.race.masina->setProperties(startPos, "Motocicleta" + std::to_string(car), car, settings.playerSpeed[car]);
     race.playerCar = BodyTag::of(s.race.masina->bodyB)->graphic;
+    startRideRecording();
 
     race.viewport = std::make_unique<Viewport>(raceState.dreptunghi, 30, race.levelContainer, race.playerCar,
                                                s.STAGEWIDTHScale, s.STAGEHEIGHTScale, s.STAGEOFFSETTO0);

@@ -49,6 +49,7 @@ void Main::Update() {
         _world->clearForces();
     }
     syncDisplay();
+    if (!frozen) recordRideTick();
 }
 
 // Every moving graphic follows its body, frozen or not.
