@@ -31,6 +31,8 @@ public:
 
     /// Appends one tick; past MAX_TICKS the ride is too long and drops what it held.
     void add(const Tick& tick);
+    /// Makes room for `ticks` ticks, so that recording a race of that length allocates nothing.
+    void reserve(std::size_t ticks) { m_ticks.reserve(ticks); }
     std::size_t ticks() const { return m_ticks.size(); }
     bool tooLong() const { return m_tooLong; }
     /// The poses of tick `index` (from 0); the last tick's past the end.

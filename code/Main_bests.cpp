@@ -44,6 +44,8 @@ std::unique_ptr<BlobStore> Main::openGhost(int level) const {
 // has a best ride kept, its ghost just beneath the bike.
 void Main::startRideRecording() {
     m_rideSoFar = {};
+    // A good ride takes 11 to 19 seconds: room for 40 keeps the ticks from allocating.
+    m_rideSoFar.reserve(40 * 30);
     m_unfrozenTicks = 0;
     const Bike& bike = *m_shared.race.masina;
     const physics::Body* parts[GhostRide::PARTS] = {bike.frontWheel, bike.backWheel, bike.bodyB,

@@ -1,6 +1,6 @@
 #pragma once
 // Medals for a level's race time: three target times a level, gold the hardest. How the times
-// were set is told in code/levels/README.md.
+// were set is told in docs/medals.md.
 
 #include <optional>
 #include <string>
