@@ -145,6 +145,24 @@ TEST(BestRides, TheGhostKeepsStepWithTheSameRideAcrossAPauseTheExitPopupAndFocus
     EXPECT_EQ(text(game, "Win.newBest"), "") << "an equal time is no new best";
 }
 
+TEST(BestRides, AWinOverTheBronzeTimeShowsNoMedalOnTheScreenOrTheTile) {
+    SimGame g;
+    g.toTitle();
+    // Five seconds standing at the start, then the throttle to the finish.
+    g.run("start 1\ntick 150\nkey down Up\ntick 500\nkey up Up\n");
+    Main& game = g.game();
+    ASSERT_TRUE(g.showing("Win"));
+    ASSERT_GT(game.raceState.gameTime, medalTimes(1)->bronze);
+    EXPECT_EQ(shownMedal(game, "Win"), 0);
+    EXPECT_EQ(text(game, "Win.newBest"), "New best!");
+    EXPECT_EQ(game.bestTimes().best(1), game.raceState.gameTime);
+    const std::string dump = g.run("dump\n");
+    EXPECT_NE(dump.find("\"medal\":null"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"bestTime\":" + std::to_string(static_cast<long>(game.raceState.gameTime))), std::string::npos);
+    g.run("click Win.nextLevel\n");
+    EXPECT_FALSE(game.root().find("SelectLevel.containerHolder.zone1.level1.medal"));
+}
+
 TEST(BestRides, TheGhostSwitchIsKeptClicksAndDoesNothingWhileInactive) {
     const auto data = testing::freshDataDir();
     {
