@@ -125,7 +125,10 @@ void GhostRider::show(std::size_t tick) {
     if (index == m_shown && m_parts[0]->placed()) return;
     m_shown = index;
     const GhostRide::Tick& poses = m_ride.at(index);
-    for (std::size_t i = 0; i < GhostRide::PARTS; ++i) m_parts[i]->place(poses[i].x, poses[i].y, poses[i].rotation);
+    for (std::size_t i = 0; i < GhostRide::PARTS; ++i) {
+        const bool wheel = i == GhostRide::FRONT_WHEEL || i == GhostRide::REAR_WHEEL;
+        m_parts[i]->place(poses[i].x, poses[i].y, wheel ? 0 : poses[i].rotation);
+    }
 }
 
 }  // namespace fw

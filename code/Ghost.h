@@ -24,7 +24,7 @@ struct GhostPose {
 class GhostRide {
 public:
     static constexpr std::size_t PARTS = 6;
-    static constexpr std::size_t CHASSIS = 2;
+    static constexpr std::size_t FRONT_WHEEL = 0, REAR_WHEEL = 1, CHASSIS = 2;
     /// Ten minutes of ticks: a longer ride keeps no ghost.
     static constexpr std::size_t MAX_TICKS = 10 * 60 * 30;
     using Tick = std::array<GhostPose, PARTS>;
@@ -65,7 +65,9 @@ public:
     GhostRider(const GhostRider&) = delete;
     GhostRider& operator=(const GhostRider&) = delete;
 
-    /// Shows the pose of the race's `tick`-th unfrozen tick (counted from 1).
+    /// Shows the pose of the race's `tick`-th unfrozen tick (counted from 1). The wheels are shown
+    /// unturned: a round wheel looks the same, and a turned copy is the costliest thing a software
+    /// renderer draws.
     void show(std::size_t tick);
     /// The chassis's pose on show, and which tick of the ride it is (for the runner's dump).
     const GhostPose& chassis() const { return m_ride.at(m_shown)[GhostRide::CHASSIS]; }
