@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/shared/SimRunner.h"
@@ -16,12 +18,17 @@
 
 namespace fw::bench {
 
-/// A fresh game at the title; the online gate is open, so every level starts.
-inline std::unique_ptr<SimRunner> freshGame() {
+/// A fresh game at the title; the online gate is open, so every level starts. Its data folder
+/// starts empty and, unless `ghosts`, the ghosts of the rides it wins stay off, so one measure
+/// never rides against a ghost another left.
+inline std::unique_ptr<SimRunner> freshGame(const std::string& folder = "fw-bench", bool ghosts = false) {
     SimOptions o;
-    o.dataDir = std::filesystem::temp_directory_path() / "fw-bench";
+    o.dataDir = std::filesystem::temp_directory_path() / folder;
+    std::filesystem::remove_all(o.dataDir);
     o.cannedFeed = EMPTY_FEED;
-    return std::make_unique<SimRunner>(o);
+    auto runner = std::make_unique<SimRunner>(o);
+    runner->game().settingsRecord().setGhostsOn(ghosts);
+    return runner;
 }
 
 /// A game riding `level`: the bike has settled and holds the throttle, as a player would.
@@ -30,6 +37,29 @@ inline std::unique_ptr<SimRunner> raceOn(int level) {
     for (int i = 0; i < 210; ++i) runner->frame();
     runner->game().playGame(level, false);
     runner->game().shared().controls.isUp = true;
+    for (int i = 0; i < 45; ++i) runner->frame();
+    return runner;
+}
+
+/// A game riding `level` beside the ghost of its own throttle-held ride: that ride is won once
+/// first (the bike holds the throttle from the start, as `raceOn` rides it), so the ghost rides
+/// the same line, in view all the way. A level the throttle alone does not finish gets the ghost
+/// of its recorded ride (tests/replays), which parts from the bike's line.
+inline std::unique_ptr<SimRunner> raceWithGhostOn(int level) {
+    auto runner = freshGame("fw-bench-ghost", true);
+    for (int i = 0; i < 210; ++i) runner->frame();
+    Main& game = runner->game();
+    game.playGame(level, false);
+    game.shared().controls.isUp = true;
+    while (game.raceRunning()) runner->frame();
+    if (!game.bestTimes().best(level)) {
+        std::ifstream ride(defaultAssetsDir().parent_path() / "tests" / "replays" / ("level" + std::to_string(level) + ".sim"));
+        std::ostringstream ignored;
+        runner->run(ride, ignored);
+    }
+    game.resetLevel();
+    game.initiateGame(level, false);
+    game.shared().controls.isUp = true;
     for (int i = 0; i < 45; ++i) runner->frame();
     return runner;
 }

@@ -16,16 +16,31 @@ using fw::bench::keepRiding;
 using fw::bench::raceOn;
 using Clock = std::chrono::steady_clock;
 
-void BM_RaceTick(benchmark::State& state) {
-    const int level = static_cast<int>(state.range(0));
-    auto runner = raceOn(level);
-    fw::Main& game = runner->game();
+void raceTicks(benchmark::State& state, int level, fw::SimRunner& runner) {
+    fw::Main& game = runner.game();
     for (auto _ : state) {
         auto t0 = Clock::now();
         game.Update();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
         keepRiding(game, level);
     }
+}
+
+void BM_RaceTick(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    raceTicks(state, level, *raceOn(level));
+}
+
+// The same tick with the ghost of the best ride riding along: the ghost's line is the bike's own,
+// so its parts are placed every tick of the race.
+void BM_RaceTickWithGhost(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    auto runner = fw::bench::raceWithGhostOn(level);
+    if (!runner->game().raceObjects().ghost) {
+        state.SkipWithError("the throttle-held ride did not win: no ghost");
+        return;
+    }
+    raceTicks(state, level, *runner);
 }
 
 // The same riding world, stepped bare: the controls are applied outside the measured time so
@@ -63,11 +78,10 @@ void BM_RaceStart(benchmark::State& state) {
 // measured time, so this is the steady cost of a frame, to hold against the synthetic one
 // (frostwheel_bench_reference BM_Frame). Art the preparing did not reach is rasterised by the
 // draw and counted; BM_RideFrames measures whole frames as the desktop loop makes them.
-void BM_DrawRaceFrame(benchmark::State& state) {
+void drawRaceFrames(benchmark::State& state, fw::SimRunner& runner) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-    auto runner = raceOn(1);
-    fw::Main& game = runner->game();
-    fw::Stage& stage = runner->session().stage;
+    fw::Main& game = runner.game();
+    fw::Stage& stage = runner.session().stage;
     fw::bench::SoftwareTarget target(w, h);
     if (!target.renderer) {
         state.SkipWithError(SDL_GetError());
@@ -80,7 +94,7 @@ void BM_DrawRaceFrame(benchmark::State& state) {
         SDL_RenderFlush(target.renderer);
         draw.prefetch(stage, w, h, 5000.0);
         for (auto _ : state) {
-            runner->frame();
+            runner.frame();
             keepRiding(game, 1);
             const Uint64 start = SDL_GetPerformanceCounter();
             draw.draw(stage, w, h, 0.5);
@@ -92,11 +106,26 @@ void BM_DrawRaceFrame(benchmark::State& state) {
     }
 }
 
+void BM_DrawRaceFrame(benchmark::State& state) { drawRaceFrames(state, *raceOn(1)); }
+
+// The same frame with the translucent ghost of the best ride in view, beneath the bike.
+void BM_DrawRaceFrameWithGhost(benchmark::State& state) {
+    auto runner = fw::bench::raceWithGhostOn(1);
+    if (!runner->game().raceObjects().ghost) {
+        state.SkipWithError("the throttle-held ride did not win: no ghost");
+        return;
+    }
+    drawRaceFrames(state, *runner);
+}
+
 }  // namespace
 
 BENCHMARK(BM_RaceTick)->Arg(1)->Arg(12)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceTickWithGhost)->Arg(1)->Arg(12)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BarePhysicsStep)->Arg(1)->Arg(12)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaceStart)->Arg(1)->Arg(12)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawRaceFrame)->Args({1280, 720})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_DrawRaceFrameWithGhost)->Args({1280, 720})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

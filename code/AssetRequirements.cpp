@@ -15,9 +15,9 @@ std::vector<Catalog::Requirement> gameAssetRequirements() {
         {"Instructions", {"playInstr", "moreg"}},
         {"SelectLevel",
          {"playSelectLvl", "moreg", "prevBtn", "nextBtn", "diffbtns.easy", "diffbtns.normal", "diffbtns.selected",
-          "containerHolder.zone1", "containerHolder.zone2"}},
-        {"Win", {"nextLevel", "moreg", "time"}},
-        {"Congratulations", {"playAgain", "moreg"}},
+          "containerHolder.zone1", "containerHolder.zone2", "ghostBtn"}},
+        {"Win", {"nextLevel", "moreg", "time", "best", "newBest", "medal"}},
+        {"Congratulations", {"playAgain", "moreg", "best", "newBest", "medal"}},
         {"Lost", {"restart", "moreg", "mesaj"}},
         {"NoInternetScreen", {"playMenuNoInternet"}},
         {"Pauza", {"restarted", "meniu", "moreg"}},
@@ -44,6 +44,9 @@ std::vector<Catalog::Requirement> gameAssetRequirements() {
         {"FxFlake", {}},
         {"mobileBigAd", {"container.bg", "container.openBtn", "container.closeBtn", "container.container.ad"}},
         {"mobileSmallAd", {"adHolder", "frame"}},
+        {"Medal", {}, 3},
+        {"TileMedal", {}, 3},
+        {"GhostSwitch", {}, 2},
     };
     // Every level has its tile on the level grid and its level clip.
     auto selectLevel = std::find_if(req.begin(), req.end(), [](auto& r) { return r.className == "SelectLevel"; });

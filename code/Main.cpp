@@ -27,6 +27,7 @@ Main::Main(Platform& platform, MainShared& shared)
     // The progress store is opened before the constructor's own work.
     saveData = m_platform.openStore(m_shared.gameName + "Progress");
     m_settingsRecord = std::make_unique<SettingsRecord>(m_platform.openStore(SettingsRecord::NAME));
+    openBestRides();
 
     m_root = Clip::create("root");
     m_platform.stage.root().addChild(m_root);

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "code/BestTimes.h"
 #include "code/BodyTag.h"
 #include "code/GameContexts.h"
+#include "code/Ghost.h"
 #include "code/MainShared.h"
 #include "code/ScreenButtons.h"
 #include "platform/Platform.h"
@@ -154,6 +156,10 @@ struct RaceObjects {
     long hudTimeShown = -1;
     ScopedConnection keyDown, keyUp, tick, scroll;
     std::vector<ScopedConnection> hud;
+    /// The live bike's shown parts, in display order, whose poses the ride's recording takes.
+    std::array<Clip::Ptr, GhostRide::PARTS> rideParts;
+    /// The best ride of the level riding along, when there is one and ghosts ride.
+    std::unique_ptr<GhostRider> ghost;
 
     RaceObjects();
     RaceObjects(RaceObjects&&) noexcept;
@@ -204,6 +210,11 @@ public:
     /// The player's settings (ghosts, full screen): opened with the progress record, written
     /// whenever a choice changes.
     SettingsRecord& settingsRecord() { return *m_settingsRecord; }
+    /// The best time of every level: opened with the progress record, written at the win that
+    /// sets a new one.
+    const BestTimes& bestTimes() const { return *m_bestTimes; }
+    /// The line that told the player the last best ride's ghost could not be kept, or "".
+    std::string ghostProblem;
     Lifecycle lifecycle;
     RaceState raceState;
     RaceOutcome outcome;
@@ -298,6 +309,18 @@ private:
     void resetKeys();
 
     void writePromotions(JsonWriter& json) const;
+
+    // Best times, medals and ghosts (Main_bests.cpp).
+    void openBestRides();
+    void startRideRecording();
+    void recordRideTick();
+    bool keepBestRide(int level);
+    void showBestOn(const Clip::Ptr& screen, int level, bool newBest, bool medalOfBest);
+    void showTileMedals(Clip& selectScreen);
+    void showGhostSwitch(Clip& selectScreen);
+    void switchGhosts(Clip* button);
+    void writeBests(JsonWriter& json) const;
+    std::unique_ptr<BlobStore> openGhost(int level) const;
     void showTextTrick(bool flag);
     double randomNumber(double lowest, double highest);
 
@@ -327,6 +350,10 @@ private:
     MainShared& m_shared;
     std::unique_ptr<KeyValueStore> saveData;
     std::unique_ptr<SettingsRecord> m_settingsRecord;
+    std::unique_ptr<BestTimes> m_bestTimes;
+    /// The race of the moment as it is ridden, kept past its teardown for the results.
+    GhostRide m_rideSoFar;
+    std::size_t m_unfrozenTicks = 0;
     Clip::Ptr m_root;
     int m_rootFrame = 1;
     bool m_rootPlaying = false;

@@ -108,6 +108,7 @@ std::string Main::dumpJson(long tickCount, const std::function<void(JsonWriter&)
         }
         j.endObject();
     }
+    writeBests(j);
     if (more) more(j);
     j.endObject();
     return j.str();

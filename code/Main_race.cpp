@@ -53,6 +53,7 @@ void Main::initiateGame(double level, bool fromMenu) {
     race.playerCar = BodyTag::of(s.race.masina->bodyB)->graphic;
     race.crashEffects = std::make_unique<CrashEffects>(m_platform.catalog, race.levelContainer,
                                                        static_cast<int>(s.currentLevel), worldScale);
+    startRideRecording();
 
     race.viewport = std::make_unique<Viewport>(raceState.dreptunghi, 30, race.levelContainer, race.playerCar,
                                                s.STAGEWIDTHScale, s.STAGEHEIGHTScale, s.STAGEOFFSETTO0);

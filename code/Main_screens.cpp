@@ -36,7 +36,9 @@ void Main::showInstructions() {
 void Main::selectLevel() {
     addAds();
     screens.selectLevelScreen = addStage("SelectLevel");
-    subscribeButtons(screens.selectLevelScreen, {"playSelectLvl", "moreg"});
+    subscribeButtons(screens.selectLevelScreen, {"playSelectLvl", "moreg", "ghostBtn"});
+    showTileMedals(*screens.selectLevelScreen);
+    showGhostSwitch(*screens.selectLevelScreen);
 }
 
 void Main::showResults() {
@@ -44,15 +46,19 @@ void Main::showResults() {
     MainShared& s = m_shared;
     const double totalLevels = settings.totalLevels;
     if (outcome.result == "win") {
+        const int level = static_cast<int>(s.currentLevel);
+        const bool newBest = keepBestRide(level);
         if (s.currentLevel == totalLevels && !progress.done) {
             screens.congraScreen = addStage("Congratulations");
             subscribeButtons(screens.congraScreen, {"playAgain", "moreg"});
+            showBestOn(screens.congraScreen, level, newBest, true);
             s.currentLevel = 1;
             progress.done = true;
         } else {
             screens.winScreen = addStage("Win");
             subscribeButtons(screens.winScreen, {"nextLevel", "moreg"});
             if (auto t = screens.winScreen->child("time")) t->setText("Time: " + raceTime(raceState.gameTime));
+            showBestOn(screens.winScreen, level, newBest, false);
             double& unlocked = progress.selectableLevel;
             if (s.currentLevel == unlocked && unlocked < totalLevels) unlocked += 1;
         }
@@ -112,6 +118,8 @@ void Main::buttonClick(ClickEvent& e) {
         if (s.soundOn) playMusic();
         screens.titleScreen = addStage("TitleScreen");
         subscribeButtons(screens.titleScreen, {"playTitle", "moreg"});
+    } else if (name == "ghostBtn") {
+        switchGhosts(control);
     } else if (name == "moreg") {
         // The store opens outside the game; the screen stays.
         openLink(storeLink());

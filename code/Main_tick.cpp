@@ -51,6 +51,7 @@ void Main::Update() {
         if (m_race.crashEffects) m_race.crashEffects->step();
     }
     syncDisplay();
+    if (!frozen) recordRideTick();
 }
 
 // Every moving graphic follows its body, frozen or not.

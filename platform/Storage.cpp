@@ -42,19 +42,18 @@ std::string notRegular(fs::file_type type) {
     return std::string("not a regular file (") + kind + ")";
 }
 
-std::string tooLarge(std::uintmax_t bytes) {
-    return "too large for a record (" + std::to_string(bytes) + " bytes, at most " +
-           std::to_string(FileKeyValueStore::MAX_BYTES) + ")";
+std::string tooLarge(std::uintmax_t bytes, std::uintmax_t limit = FileKeyValueStore::MAX_BYTES) {
+    return "too large for a record (" + std::to_string(bytes) + " bytes, at most " + std::to_string(limit) + ")";
 }
 
-/// Reads an open record file into `data`, or says why not.
-std::string readRecordFile(int fd, std::string& data) {
+/// Reads an open record file of at most `limit` bytes into `data`, or says why not.
+std::string readRecordFile(int fd, std::string& data, std::uintmax_t limit = FileKeyValueStore::MAX_BYTES) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errnoText(errno);
     if (!S_ISREG(st.st_mode)) return notRegular(typeOfMode(st.st_mode));
-    if (static_cast<std::uintmax_t>(st.st_size) > FileKeyValueStore::MAX_BYTES) return tooLarge(st.st_size);
+    if (static_cast<std::uintmax_t>(st.st_size) > limit) return tooLarge(st.st_size, limit);
     // The file may still grow while it is read: the read stops one byte past the limit.
-    data.resize(FileKeyValueStore::MAX_BYTES + 1);
+    data.resize(limit + 1);
     std::size_t got = 0;
     while (got < data.size()) {
         ssize_t n = ::read(fd, data.data() + got, data.size() - got);
@@ -63,20 +62,92 @@ std::string readRecordFile(int fd, std::string& data) {
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    if (got > FileKeyValueStore::MAX_BYTES) return tooLarge(got);
+    if (got > limit) return tooLarge(got, limit);
     data.resize(got);
     return "";
+}
+
+/// Reads the record file at `path` (following a link) into `data`. Returns "" when it was read or
+/// there is none (`data` then empty and `found` false), else what was wrong.
+std::string readRecordPath(const fs::path& path, std::string& data, bool& found, std::uintmax_t limit) {
+    found = false;
+    std::error_code ec;
+    // status follows links, so a link to a record reads as the record.
+    fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found) return "";
+    if (ec) return ec.message();
+    // Opening a named pipe would wait for a writer for ever, and a folder is not a record.
+    if (st.type() != fs::file_type::regular) return notRegular(st.type());
+    // O_NONBLOCK: should a pipe take the file's place after the check, the open still returns
+    // and the read refuses it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errnoText(errno);
+    std::string problem = readRecordFile(fd, data, limit);
+    ::close(fd);
+    found = problem.empty();
+    return problem;
+}
+
+/// Writes `data` to `path` in `folder` through the temporary file `tmp`, renamed over it: a crash
+/// leaves the old file or the new one. Returns "" or why the write failed (the old file stays).
+std::string writeAtomically(const fs::path& folder, const fs::path& path, const fs::path& tmp, const std::string& data) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return ec.message();
+    // A folder or a pipe in the record's place is the player's to deal with: the rename would
+    // fail on the one and silently replace the other.
+    fs::file_status target = fs::status(path, ec);
+    if (fs::exists(target) && !fs::is_regular_file(target)) return notRegular(target.type());
+
+    // O_NOFOLLOW and O_NONBLOCK: a link or a pipe under the temporary name fails the write
+    // instead of sending it elsewhere or waiting for a reader.
+    std::string tmpShown = "temporary file " + tmp.filename().string() + ": ";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return tmpShown + errnoText(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return tmpShown + notRegular(typeOfMode(st.st_mode));
+    }
+    auto abandon = [&](int err) {
+        ::close(fd);
+        fs::remove(tmp, ec);
+        return errnoText(err);
+    };
+    std::size_t written = 0;
+    while (written < data.size()) {
+        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return abandon(n < 0 ? errno : EIO);
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) return abandon(errno);
+    if (::close(fd) != 0) {
+        int err = errno;
+        fs::remove(tmp, ec);
+        return errnoText(err);
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        fs::remove(tmp, ec);
+        return errnoText(err);
+    }
+    return "";
+}
+
+/// A write killed before its rename leaves a stale temporary copy that nothing else would
+/// remove. Only the record's own temporary name is touched, and only a file or a link.
+void removeStaleTemp(const fs::path& tmp) {
+    std::error_code ec;
+    auto left = fs::symlink_status(tmp, ec).type();
+    if (left == fs::file_type::regular || left == fs::file_type::symlink) fs::remove(tmp, ec);
 }
 }  // namespace
 
 FileKeyValueStore::FileKeyValueStore(fs::path folder, std::string recordName, std::vector<std::string> keys)
     : m_folder(std::move(folder)), m_name(std::move(recordName)), m_keys(std::move(keys)) {
     m_path = m_folder / (m_name + ".xml");
-    // A write killed before its rename leaves a stale temporary copy that nothing else would
-    // remove. Only this record's own temporary name is touched, and only a file or a link.
-    std::error_code ec;
-    auto left = fs::symlink_status(tempPath(), ec).type();
-    if (left == fs::file_type::regular || left == fs::file_type::symlink) fs::remove(tempPath(), ec);
+    removeStaleTemp(tempPath());
     read();
 }
 
@@ -91,35 +162,14 @@ bool FileKeyValueStore::keeps(const std::string& key) const {
 }
 
 void FileKeyValueStore::read() {
-    std::string shown = m_path.string();
-    std::error_code ec;
-    // status follows links, so a link to a record reads as the record.
-    fs::file_status st = fs::status(m_path, ec);
-    if (st.type() == fs::file_type::not_found) return;
-    if (ec) {
-        m_problem = shown + ": " + ec.message();
-        return;
-    }
-    // Opening a named pipe would wait for a writer for ever, and a folder is not a record.
-    if (st.type() != fs::file_type::regular) {
-        m_problem = shown + ": " + notRegular(st.type());
-        return;
-    }
-    // O_NONBLOCK: should a pipe take the file's place after the check, the open still returns
-    // and the read refuses it.
-    int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        m_problem = shown + ": " + errnoText(errno);
-        return;
-    }
     std::string data;
-    std::string problem = readRecordFile(fd, data);
-    ::close(fd);
+    bool found = false;
+    std::string problem = readRecordPath(m_path, data, found, MAX_BYTES);
     if (!problem.empty()) {
-        m_problem = shown + ": " + problem;
+        m_problem = m_path.string() + ": " + problem;
         return;
     }
-    parse(data);
+    if (found) parse(data);
 }
 
 void FileKeyValueStore::parse(const std::string& data) {
@@ -210,53 +260,53 @@ bool FileKeyValueStore::flush() {
     // What is written must be readable at the next start.
     if (data.size() > MAX_BYTES) return failWrite(tooLarge(data.size()));
 
-    std::error_code ec;
-    fs::create_directories(m_folder, ec);
-    if (ec) return failWrite(ec.message());
-    // A folder or a pipe in the record's place is the player's to deal with: the rename would
-    // fail on the one and silently replace the other.
-    fs::file_status target = fs::status(m_path, ec);
-    if (fs::exists(target) && !fs::is_regular_file(target)) return failWrite(notRegular(target.type()));
-
-    // Write beside the record and rename over it: a crash leaves the old record or the new one.
-    // O_NOFOLLOW and O_NONBLOCK: a link or a pipe under the temporary name fails the write
-    // instead of sending it elsewhere or waiting for a reader.
-    fs::path tmp = tempPath();
-    std::string tmpShown = "temporary file " + tmp.filename().string() + ": ";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) return failWrite(tmpShown + errnoText(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return failWrite(tmpShown + notRegular(typeOfMode(st.st_mode)));
-    }
-    auto abandon = [&](int err) {
-        ::close(fd);
-        fs::remove(tmp, ec);
-        return failWrite(errnoText(err));
-    };
-    std::size_t written = 0;
-    while (written < data.size()) {
-        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return abandon(n < 0 ? errno : EIO);
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return abandon(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        fs::remove(tmp, ec);
-        return failWrite(errnoText(err));
-    }
-    if (std::rename(tmp.c_str(), m_path.c_str()) != 0) {
-        int err = errno;
-        fs::remove(tmp, ec);
-        return failWrite(errnoText(err));
-    }
+    if (std::string problem = writeAtomically(m_folder, m_path, tempPath(), data); !problem.empty())
+        return failWrite(problem);
     m_problem.clear();
     m_valueProblems.clear();
     m_writeProblem.clear();
     return true;
+}
+
+FileBlobStore::FileBlobStore(fs::path folder, std::string recordName)
+    : m_folder(std::move(folder)), m_path(m_folder / (recordName + ".bin")) {
+    removeStaleTemp(tempPath());
+}
+
+fs::path FileBlobStore::tempPath() const {
+    fs::path tmp = m_path;
+    tmp += ".tmp";
+    return tmp;
+}
+
+std::optional<std::string> FileBlobStore::read() {
+    std::string data;
+    bool found = false;
+    std::string problem = readRecordPath(m_path, data, found, MAX_BYTES);
+    m_problem = problem.empty() ? "" : m_path.string() + ": " + problem;
+    if (!found) return std::nullopt;
+    return data;
+}
+
+bool FileBlobStore::write(const std::string& bytes) {
+    std::string problem = bytes.size() > MAX_BYTES ? tooLarge(bytes.size(), MAX_BYTES)
+                                                   : writeAtomically(m_folder, m_path, tempPath(), bytes);
+    m_problem = problem.empty() ? "" : m_path.string() + ": " + problem;
+    return problem.empty();
+}
+
+bool FileBlobStore::remove() {
+    std::error_code ec;
+    fs::file_status st = fs::symlink_status(m_path, ec);
+    if (st.type() == fs::file_type::not_found) return true;
+    // Only a file (or a link) of this name is the game's to remove.
+    if (st.type() != fs::file_type::regular && st.type() != fs::file_type::symlink) {
+        m_problem = m_path.string() + ": " + notRegular(st.type());
+        return false;
+    }
+    fs::remove(m_path, ec);
+    m_problem = ec ? m_path.string() + ": " + ec.message() : "";
+    return !ec;
 }
 
 fs::path defaultDataFolder() {

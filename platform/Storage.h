@@ -72,6 +72,43 @@ private:
     std::string m_writeProblem;
 };
 
+/// A local record of raw bytes that survives restarts (a recorded ride), read and written whole.
+class BlobStore {
+public:
+    virtual ~BlobStore() = default;
+    /// The stored bytes; nullopt when none are stored or they cannot be read (`problem` says why).
+    virtual std::optional<std::string> read() = 0;
+    /// Replaces the stored bytes at once. Returns false when the write failed; the bytes stored
+    /// before are then left as they were.
+    virtual bool write(const std::string& bytes) = 0;
+    /// Removes the stored bytes; true when none are left.
+    virtual bool remove() = 0;
+    /// What went wrong with the last read, write or removal, as "<file>: <reason>", or "".
+    virtual std::string problem() const = 0;
+};
+
+/// Bytes kept in `<folder>/<name>.bin`, written atomically (temporary file, flush, rename) under the
+/// same rules as FileKeyValueStore: only a regular file (or a link to one) of at most MAX_BYTES is
+/// read, and a write does not replace anything else in its place.
+class FileBlobStore : public BlobStore {
+public:
+    static constexpr std::uintmax_t MAX_BYTES = 2 << 20;
+
+    /// Removes a temporary file that a killed write left beside the record; reads nothing yet.
+    FileBlobStore(std::filesystem::path folder, std::string recordName);
+    std::optional<std::string> read() override;
+    bool write(const std::string& bytes) override;
+    bool remove() override;
+    std::string problem() const override { return m_problem; }
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path tempPath() const;
+
+private:
+    std::filesystem::path m_folder;
+    std::filesystem::path m_path;
+    std::string m_problem;
+};
+
 /// The player's data folder: $XDG_DATA_HOME/frostwheel, else ~/.local/share/frostwheel.
 std::filesystem::path defaultDataFolder();
 

@@ -12,7 +12,8 @@ GameSession::GameSession(Host& host, Clock& clock, const SoundFactory& makeSound
       sound(makeSound(catalog)),
       random(seed),
       platform{host, clock, random, *sound, stage, tweens, catalog, http, ads,
-               [this](const std::string& name) { return std::make_unique<FileKeyValueStore>(dataDir, name); }},
+               [this](const std::string& name) { return std::make_unique<FileKeyValueStore>(dataDir, name); },
+               [this](const std::string& name) { return std::make_unique<FileBlobStore>(dataDir, name); }},
       dataDir(std::move(data)) {
     // The layout is computed once, from the size the game starts in: so is what can be clicked.
     const ScreenSize screen = host.fullScreenSize();

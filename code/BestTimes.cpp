@@ -1,0 +1,63 @@
+#include "code/BestTimes.h"
+
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+namespace fw {
+
+BestTimes::BestTimes(std::unique_ptr<KeyValueStore> store, int levels) : m_store(std::move(store)), m_levels(levels) {
+    if (!m_store) return;
+    for (int level = 1; level <= m_levels; ++level) {
+        auto v = m_store->get(keyOf(level));
+        auto* ms = v ? std::get_if<double>(&*v) : nullptr;
+        if (ms && std::isfinite(*ms) && *ms > 0 && *ms <= LONGEST_MS) m_best[level] = *ms;
+    }
+    keepOnlyTheGoodOnes();
+}
+
+// The record holds the levels with a usable best and nothing else, so a damaged value is never
+// written back and a foreign key drops out at the next write.
+void BestTimes::keepOnlyTheGoodOnes() {
+    std::vector<std::string> keys;
+    for (auto& [level, ms] : m_best) keys.push_back(keyOf(level));
+    // keepOnly with no keys would keep every key; no level is numbered 0.
+    if (keys.empty()) keys.push_back(keyOf(0));
+    m_store->keepOnly(std::move(keys));
+}
+
+std::optional<double> BestTimes::best(int level) const {
+    auto it = m_best.find(level);
+    if (it == m_best.end()) return std::nullopt;
+    return it->second;
+}
+
+bool BestTimes::recordWin(int level, double timeMs) {
+    if (level < 1 || level > m_levels || !std::isfinite(timeMs) || timeMs <= 0 || timeMs > LONGEST_MS) return false;
+    if (auto old = best(level); old && *old <= timeMs) return false;
+    m_best[level] = timeMs;
+    if (!m_store) return true;
+    keepOnlyTheGoodOnes();
+    m_store->set(keyOf(level), timeMs);
+    if (m_store->flush()) {
+        m_writeProblem.clear();
+        return true;
+    }
+    // The best holds for this run; the player hears once that it will not be kept.
+    bool told = !m_writeProblem.empty();
+    m_writeProblem = "frostwheel: cannot save best times to " + m_store->lastWriteProblem();
+    for (char& c : m_writeProblem)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    if (!told) std::cerr << m_writeProblem << '\n';
+    return true;
+}
+
+std::map<std::string, StoredValue> BestTimes::storedValues() const {
+    std::map<std::string, StoredValue> out;
+    if (!m_store) return out;
+    for (int level = 1; level <= m_levels; ++level)
+        if (auto v = m_store->get(keyOf(level))) out.emplace(keyOf(level), *v);
+    return out;
+}
+
+}  // namespace fw

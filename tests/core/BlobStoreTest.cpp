@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/Storage.h"
+
+namespace fw {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BlobStoreTest : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("fw-blob-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(BlobStoreTest, BytesSurviveAReopenWholeAndRemovalLeavesNone) {
+    const std::string bytes("ride\0with\xff\x01 every byte", 23);
+    {
+        FileBlobStore blob(dir, "FrostwheelGhost4");
+        EXPECT_EQ(blob.read(), std::nullopt) << "nothing stored yet";
+        EXPECT_EQ(blob.problem(), "");
+        ASSERT_TRUE(blob.write(bytes));
+        EXPECT_FALSE(fs::exists(blob.tempPath()));
+    }
+    FileBlobStore again(dir, "FrostwheelGhost4");
+    EXPECT_EQ(again.read(), bytes);
+    EXPECT_TRUE(again.remove());
+    EXPECT_EQ(again.read(), std::nullopt);
+    EXPECT_TRUE(again.remove()) << "removing nothing leaves nothing";
+}
+
+TEST_F(BlobStoreTest, AFailedWriteKeepsTheOldBytesAndSaysWhy) {
+    FileBlobStore blob(dir, "G");
+    ASSERT_TRUE(blob.write("old"));
+    // A folder in the temporary file's place makes the write fail before the rename.
+    fs::create_directories(blob.tempPath());
+    EXPECT_FALSE(blob.write("new"));
+    EXPECT_NE(blob.problem().find("G.bin"), std::string::npos) << blob.problem();
+    EXPECT_EQ(blob.read(), "old");
+    fs::remove(blob.tempPath());
+    EXPECT_FALSE(blob.write(std::string(FileBlobStore::MAX_BYTES + 1, 'x')));
+    EXPECT_NE(blob.problem().find("too large"), std::string::npos) << blob.problem();
+    EXPECT_EQ(blob.read(), "old");
+}
+
+TEST_F(BlobStoreTest, OnlyARegularFileIsReadOrRemovedAndAKilledWritesLeftoverGoes) {
+    std::ofstream(dir / "G.bin.tmp") << "half a ride";
+    FileBlobStore blob(dir, "G");
+    EXPECT_FALSE(fs::exists(dir / "G.bin.tmp"));
+    fs::create_directories(dir / "G.bin");
+    EXPECT_EQ(blob.read(), std::nullopt);
+    EXPECT_NE(blob.problem().find("not a regular file"), std::string::npos) << blob.problem();
+    EXPECT_FALSE(blob.remove());
+    EXPECT_FALSE(blob.write("ride"));
+    EXPECT_TRUE(fs::is_directory(dir / "G.bin")) << "the player's folder is left alone";
+}
+
+}  // namespace
+}  // namespace fw

@@ -1,0 +1,185 @@
+// The best-times record, the medal rules and the stored form of a ghost ride, without a game.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "code/BestTimes.h"
+#include "code/Ghost.h"
+#include "code/Medals.h"
+
+namespace fw {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BestTimesTest : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("fw-bests-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    BestTimes open() const { return BestTimes(std::make_unique<FileKeyValueStore>(dir, BestTimes::NAME), 20); }
+    void store(const std::string& values) const {
+        std::ofstream(dir / "FrostwheelBests.xml") << "<record name=\"FrostwheelBests\">" << values << "</record>";
+    }
+};
+
+std::string value(const std::string& key, const std::string& type, const std::string& text) {
+    return "<value key=\"" + key + "\" type=\"" + type + "\">" + text + "</value>";
+}
+
+TEST_F(BestTimesTest, AGoodRecordIsReadWholeAndABestIsKeptAcrossARestart) {
+    store(value("level1", "number", "11567") + value("level20", "number", "14400.5"));
+    {
+        BestTimes bests = open();
+        EXPECT_EQ(bests.best(1), 11567);
+        EXPECT_EQ(bests.best(20), 14400.5);
+        EXPECT_EQ(bests.best(2), std::nullopt);
+        EXPECT_TRUE(bests.recordWin(2, 12000));
+    }
+    BestTimes again = open();
+    EXPECT_EQ(again.best(1), 11567);
+    EXPECT_EQ(again.best(2), 12000);
+    EXPECT_EQ(again.best(20), 14400.5);
+}
+
+TEST_F(BestTimesTest, EachDamagedEntryFallsBackToNoBestTheGoodOnesStandAndNoBadOneIsWrittenBack) {
+    // Partial and damaged: wrong types, not finite, not above 0, above 100 minutes, a foreign key,
+    // and a file cut short after the last good value.
+    store(value("level1", "number", "11567") + value("level2", "string", "fast") + value("level3", "number", "nan") +
+          value("level4", "number", "0") + value("level5", "number", "-3") + value("level6", "number", "6000001") +
+          value("level7", "boolean", "true") + value("level8", "number", "6000000") + value("cheat", "number", "1") +
+          value("level9", "number", "13000") + "<value key=\"level10\" type=\"num");
+    BestTimes bests = open();
+    EXPECT_NE(bests.loadProblem(), "");
+    EXPECT_EQ(bests.best(1), 11567);
+    for (int level : {2, 3, 4, 5, 6, 7, 10}) EXPECT_EQ(bests.best(level), std::nullopt) << "level " << level;
+    EXPECT_EQ(bests.best(8), 6000000) << "exactly 100 minutes is still a time";
+    EXPECT_EQ(bests.best(9), 13000);
+    EXPECT_EQ(bests.storedValues().size(), 3u) << "only the good values stay in the record";
+
+    EXPECT_TRUE(bests.recordWin(4, 20000)) << "a level whose value was damaged takes its first best";
+    BestTimes again = open();
+    EXPECT_EQ(again.loadProblem(), "");
+    auto stored = again.storedValues();
+    EXPECT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored.count("cheat"), 0u);
+    EXPECT_EQ(stored.count("level6"), 0u);
+    EXPECT_EQ(again.best(4), 20000);
+}
+
+TEST_F(BestTimesTest, BestAndMedalRules) {
+    const MedalTimes t = *medalTimes(7);
+    struct Case {
+        const char* what;
+        std::optional<double> before;
+        double race;
+        bool newBest;
+        double after;
+        Medal medal;  ///< the medal the race earns
+    };
+    const Case cases[] = {
+        {"a first win is a new best", std::nullopt, t.bronze + 5000, true, t.bronze + 5000, Medal::None},
+        {"a faster win beats the best", t.bronze, t.silver, true, t.silver, Medal::Silver},
+        {"an equal time is not a new best", t.silver, t.silver, false, t.silver, Medal::Silver},
+        {"a slower win leaves the best", t.gold, t.bronze, false, t.gold, Medal::Bronze},
+        {"gold at its target", std::nullopt, t.gold, true, t.gold, Medal::Gold},
+        {"a millisecond over gold is silver", std::nullopt, t.gold + 1, true, t.gold + 1, Medal::Silver},
+        {"a millisecond over bronze earns none", std::nullopt, t.bronze + 1, true, t.bronze + 1, Medal::None},
+        {"100 minutes still counts", std::nullopt, BestTimes::LONGEST_MS, true, BestTimes::LONGEST_MS, Medal::None},
+        {"over 100 minutes is no time", std::nullopt, BestTimes::LONGEST_MS + 1, false, -1, Medal::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        BestTimes bests(nullptr, 20);
+        if (c.before) ASSERT_TRUE(bests.recordWin(7, *c.before));
+        EXPECT_EQ(bests.recordWin(7, c.race), c.newBest);
+        EXPECT_EQ(bests.best(7).value_or(-1), c.after);
+        EXPECT_EQ(medalFor(7, c.race), c.medal);
+    }
+    EXPECT_FALSE(BestTimes(nullptr, 20).recordWin(21, 1000)) << "no such level";
+    EXPECT_EQ(medalFor(0, 1), Medal::None);
+    EXPECT_EQ(medalFor(7, std::numeric_limits<double>::quiet_NaN()), Medal::None);
+    for (int level = 1; level <= 20; ++level) {
+        auto m = medalTimes(level);
+        ASSERT_TRUE(m) << level;
+        EXPECT_TRUE(0 < m->gold && m->gold < m->silver && m->silver < m->bronze) << "level " << level;
+    }
+}
+
+TEST_F(BestTimesTest, AFailedWriteKeepsTheBestForTheRunAndSaysWhy) {
+    std::ofstream(dir / "file") << "a file where the folder should be";
+    BestTimes bests(std::make_unique<FileKeyValueStore>(dir / "file", BestTimes::NAME), 20);
+    EXPECT_TRUE(bests.recordWin(3, 12000));
+    EXPECT_EQ(bests.best(3), 12000);
+    EXPECT_NE(bests.writeProblem().find("cannot save best times to"), std::string::npos) << bests.writeProblem();
+}
+
+GhostRide rideOf(std::size_t ticks) {
+    GhostRide ride;
+    for (std::size_t t = 0; t < ticks; ++t) {
+        GhostRide::Tick tick;
+        for (std::size_t p = 0; p < GhostRide::PARTS; ++p)
+            tick[p] = {100.25f + t * 3.5f + p, -40.0f + p, static_cast<float>(t * 7.0 - 170 + p)};
+        ride.add(tick);
+    }
+    ride.timeMs = 11567;
+    return ride;
+}
+
+TEST(GhostRide, TheStoredFormReadsBackPoseForPoseAndTheLastPoseStandsPastTheEnd) {
+    const GhostRide ride = rideOf(300);
+    const std::string bytes = ride.encode();
+    EXPECT_EQ(bytes.size(), 24 + 300 * 60u);
+    std::string problem;
+    auto back = GhostRide::decode(bytes, &problem);
+    ASSERT_TRUE(back) << problem;
+    EXPECT_EQ(back->ticks(), 300u);
+    EXPECT_EQ(back->timeMs, 11567);
+    for (std::size_t t : {0u, 1u, 150u, 299u}) {
+        for (std::size_t p = 0; p < GhostRide::PARTS; ++p) {
+            EXPECT_EQ(back->at(t)[p].x, ride.at(t)[p].x);
+            EXPECT_EQ(back->at(t)[p].y, ride.at(t)[p].y);
+            // Angles come back within a step of a 16-bit turn, the same angle modulo a turn.
+            double diff = std::remainder(back->at(t)[p].rotation - ride.at(t)[p].rotation, 360.0);
+            EXPECT_NEAR(diff, 0, 0.006) << t << " " << p;
+        }
+    }
+    EXPECT_EQ(back->at(5000)[2].x, ride.at(299)[2].x);
+}
+
+TEST(GhostRide, ADamagedStoredRideIsRefusedWithItsReason) {
+    const std::string good = rideOf(10).encode();
+    std::string badMagic = good;
+    badMagic[0] = 'X';
+    std::string cut = good.substr(0, good.size() - 1);
+    std::string noTime = good;
+    for (int i = 16; i < 24; ++i) noTime[i] = 0;
+    std::string farPose = good;
+    for (int i = 24; i < 28; ++i) farPose[i] = '\xff';  // the first x becomes a NaN
+    std::string noTicks = rideOf(0).encode();
+    for (const std::string& bytes : {std::string(), badMagic, cut, noTime, farPose, noTicks}) {
+        std::string problem;
+        EXPECT_FALSE(GhostRide::decode(bytes, &problem));
+        EXPECT_NE(problem, "");
+    }
+}
+
+TEST(GhostRide, ARideOverTenMinutesKeepsNoPoses) {
+    GhostRide ride;
+    GhostRide::Tick tick{};
+    for (std::size_t t = 0; t < GhostRide::MAX_TICKS; ++t) ride.add(tick);
+    EXPECT_FALSE(ride.tooLong());
+    EXPECT_EQ(ride.ticks(), GhostRide::MAX_TICKS);
+    ride.add(tick);
+    EXPECT_TRUE(ride.tooLong());
+    EXPECT_EQ(ride.ticks(), 0u);
+}
+
+}  // namespace
+}  // namespace fw
