@@ -120,9 +120,9 @@ void BM_DrawRaceFrameWithGhost(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RaceTick)->Arg(1)->Arg(12)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceTick)->Arg(1)->Arg(5)->Arg(12)->Arg(20)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaceTickWithGhost)->Arg(1)->Arg(12)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BarePhysicsStep)->Arg(1)->Arg(12)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BarePhysicsStep)->Arg(1)->Arg(5)->Arg(12)->Arg(20)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaceStart)->Arg(1)->Arg(12)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawRaceFrame)->Args({1280, 720})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
 
