@@ -4,6 +4,8 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/core/OneLine.h"
+
 namespace fw {
 
 BestTimes::BestTimes(std::unique_ptr<KeyValueStore> store, int levels) : m_store(std::move(store)), m_levels(levels) {
@@ -45,9 +47,7 @@ bool BestTimes::recordWin(int level, double timeMs) {
     }
     // The best holds for this run; the player hears once that it will not be kept.
     bool told = !m_writeProblem.empty();
-    m_writeProblem = "frostwheel: cannot save best times to " + m_store->lastWriteProblem();
-    for (char& c : m_writeProblem)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    m_writeProblem = oneLine("frostwheel: cannot save best times to " + m_store->lastWriteProblem());
     if (!told) std::cerr << m_writeProblem << '\n';
     return true;
 }

@@ -6,6 +6,7 @@
 #include "code/LevelStore.h"
 #include "code/Main.h"
 #include "code/Medals.h"
+#include "platform/core/OneLine.h"
 
 namespace fw {
 
@@ -23,11 +24,6 @@ std::string bestTimeText(double ms) {
     return text;
 }
 
-std::string printable(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return text;
-}
 }  // namespace
 
 void Main::openBestRides() {
@@ -100,7 +96,7 @@ bool Main::keepBestRide(int level) {
         ghostProblem.clear();
     } else {
         bool told = !ghostProblem.empty();
-        ghostProblem = printable("frostwheel: cannot keep the best ride's ghost: " + blob->problem());
+        ghostProblem = oneLine("frostwheel: cannot keep the best ride's ghost: " + blob->problem());
         if (!told) std::cerr << ghostProblem << '\n';
     }
     return true;

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "code/Main.h"
+#include "platform/core/OneLine.h"
 
 namespace fw {
 
@@ -24,12 +25,6 @@ std::optional<double> storedWhole(const KeyValueStore& store, const char* key, d
     return *d;
 }
 
-/// The text with every control character shown as '?', so that it prints as one line.
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return text;
-}
 }  // namespace
 
 void Main::Save() {

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "platform/core/OneLine.h"
+
 namespace fw {
 
 namespace {
@@ -47,9 +49,7 @@ void SettingsRecord::write() {
     }
     // The choice holds for this run; the player hears once that it will not be kept.
     bool told = !m_writeProblem.empty();
-    m_writeProblem = "frostwheel: cannot save settings to " + m_store->lastWriteProblem();
-    for (char& c : m_writeProblem)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    m_writeProblem = oneLine("frostwheel: cannot save settings to " + m_store->lastWriteProblem());
     if (!told) std::cerr << m_writeProblem << '\n';
 }
 
