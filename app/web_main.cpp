@@ -1,6 +1,6 @@
 // Frostwheel in a browser: the game on SDL's canvas, one frame per animation frame, with the
 // page's storage, lifecycle, back key, links and network (platform/web, web/page.js).
-// The page may ask for the demonstration ads with "?demo-ads" in its address.
+// The page's address may ask for the demonstration ads ("?demo-ads") and a random seed ("?seed=N").
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -22,6 +22,7 @@
 extern "C" {
 double fw_js_device_pixel_ratio();
 int fw_js_page_asks(const char* option);
+double fw_js_page_number(const char* option);
 void fw_js_started();
 }
 
@@ -108,8 +109,12 @@ void startGame(bool storageLoaded) {
                                                                   : "frostwheel: cannot save progress to ";
         return std::make_unique<fw::web::PersistedStore>(std::move(file), line);
     };
-    g.session = std::make_unique<fw::GameSession>(*g.host, *g.host, makeSound, g.http, ads, assets, DATA_FOLDER,
-                                                  static_cast<std::uint64_t>(emscripten_get_now() * 1000),
+    // The random seed (praise phrases, promotion order) is the clock's, unless the address names
+    // one ("?seed=1"), as the runner's --seed does, so a page can be set beside a runner's shot.
+    const double askedSeed = fw_js_page_number("seed");
+    const std::uint64_t seed = askedSeed >= 0 ? static_cast<std::uint64_t>(askedSeed)
+                                              : static_cast<std::uint64_t>(emscripten_get_now() * 1000);
+    g.session = std::make_unique<fw::GameSession>(*g.host, *g.host, makeSound, g.http, ads, assets, DATA_FOLDER, seed,
                                                   storageLoaded ? openStore : fw::GameSession::StoreOpener{});
     // One page serves both kinds of phone: the device type is the browser's, android when it
     // does not say.

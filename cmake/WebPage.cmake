@@ -36,7 +36,7 @@ target_link_options(frostwheel-web PRIVATE
   -lGL
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/platform/web/library_frostwheel.js"
   "-sEXPORTED_FUNCTIONS=['_main','_fw_web_back','_fw_web_visibility','_fw_web_online','_fw_web_storage_ready','_fw_web_synced']"
-  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','HEAPU8']"
   "SHELL:--preload-file ${FW_WEB_STAGE}/assets@/assets"
   "SHELL:--preload-file ${FW_WEB_STAGE}/fonts@/fonts")
 

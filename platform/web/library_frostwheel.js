@@ -39,6 +39,14 @@ mergeInto(LibraryManager.library, {
     try { return new URLSearchParams(location.search).has(UTF8ToString(option)) ? 1 : 0; } catch (e) { return 0; }
   },
 
+  // A whole number the page's address gives for an option ("?seed=7"), or -1.
+  fw_js_page_number: function (option) {
+    try {
+      var v = new URLSearchParams(location.search).get(UTF8ToString(option));
+      return v !== null && /^[0-9]{1,15}$/.test(v) ? Number(v) : -1;
+    } catch (e) { return -1; }
+  },
+
   fw_js_online: function () { return navigator.onLine === false ? 0 : 1; },
 
   // Only addresses the game checked arrive here: http and https, or a store address on a
