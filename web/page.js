@@ -91,6 +91,11 @@
       }
     }
   }
+  // The whole page takes touches as the game's (no scrolling, no zooming): a listener that may
+  // cancel them, over all of it, keeps every touch cancelable where the canvas's own may lag.
+  document.addEventListener("touchstart", function () {}, { passive: false });
+  document.addEventListener("touchmove", function (e) { e.preventDefault(); }, { passive: false });
+
   ["touchend", "mouseup", "keydown", "click"].forEach(function (type) {
     window.addEventListener(type, gesture, true);
   });

@@ -30,10 +30,17 @@ const AT = {
 const failures = [];
 const figures = {};
 function check(ok, what) {
-  console.log((ok ? 'ok    ' : 'FAIL  ') + what);
+  console.log(`${String(Math.round(process.uptime())).padStart(4)}s ` +(ok ? 'ok    ' : 'FAIL  ') + what);
   if (!ok) failures.push(what);
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/// Design-stage places that follow the screen's edges: the promotion panel's tab and close button.
+function edgePlaces(size) {
+  const visible = Math.trunc((525 * size.width) / size.height);
+  const offset = Math.trunc(-(visible - 700) / 2);
+  return { tab: [-visible + 732.5 - offset, 165], closePanel: [655 - offset, 45] };
+}
 
 /// CSS pixels of a design-stage point: the 700 x 525 stage shown whole and centred.
 function cssPoint(view, [x, y]) {
@@ -44,8 +51,9 @@ function cssPoint(view, [x, y]) {
 class Player {
   constructor(page, view) { this.page = page; this.view = view; this.cdp = null; }
   async init() { this.cdp = await this.page.createCDPSession(); }
+  place(name) { return AT[name] || this.view.places[name]; }
   async down(name, id = 1) {
-    const [x, y] = cssPoint(this.view, AT[name]);
+    const [x, y] = cssPoint(this.view, this.place(name));
     if (this.view.touch) {
       await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id }] });
     } else {
@@ -54,7 +62,7 @@ class Player {
     }
   }
   async up(name) {
-    const [x, y] = cssPoint(this.view, AT[name]);
+    const [x, y] = cssPoint(this.view, this.place(name));
     if (this.view.touch) await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     else { await this.page.mouse.move(x, y); await this.page.mouse.up(); }
   }
@@ -136,6 +144,10 @@ function instruments() {
       }
     };
   }
+  // Full screen is recorded, not entered: headless Chromium's emulated full screen of a phone
+  // makes touches at the right edge uncancelable, which no phone shows.
+  window.__fullScreenAsked = 0;
+  Element.prototype.requestFullscreen = function () { window.__fullScreenAsked++; return Promise.resolve(); };
   window.__opened = [];
   window.open = function (url) { window.__opened.push(String(url)); return null; };
   window.__frames = { times: [], drawn: 0, drewThisFrame: false, counting: false };
@@ -181,6 +193,7 @@ const RECORD = (level) => `<?xml version="1.0"?>
 async function playView(browser, server, view) {
   console.log(`-- ${view.name} ${view.width}x${view.height} at ${view.scale}x${view.touch ? ', touch' : ''}`);
   const size = { width: view.width * view.scale, height: view.height * view.scale };
+  view.places = edgePlaces(size);
   const ref = await runnerShots(sim, size, server.base, `
 tick 210
 settle
@@ -223,8 +236,10 @@ shot nointernet`);
   const page = await context.newPage();
   const errors = [];
   let allowNetworkFailures = false;
+  const stepStarted = Date.now();
   page.on('console', (m) => {
     if (m.type() !== 'error') return;
+    console.log(`      console error at ${Date.now() - stepStarted} ms: ${m.text()}`);
     const deliberate = allowNetworkFailures && /Failed to load resource|net::ERR_/.test(m.text());
     if (!deliberate) errors.push(m.text());
   });
@@ -265,6 +280,9 @@ shot nointernet`);
   const expected = view.userAgent ? 'market://search?q=pub:Frostwheel%20Games'
                                   : 'https://play.google.com/store/search?q=pub:Frostwheel%20Games&c=apps';
   check(opened.length === 1 && opened[0] === expected, `${view.name}: "MORE GAMES" opens ${expected} (opened: ${JSON.stringify(opened)})`);
+  const fullScreen = await page.evaluate(() => window.__fullScreenAsked);
+  check(fullScreen === (view.touch ? 1 : 0), `${view.name}: full screen asked for ${fullScreen} time(s) by the first tap` +
+        (view.touch ? ' (a phone)' : ' (not a phone: never)'));
   const audio = await p.audioState();
   check(audio === 'running', `${view.name}: sound runs from the first gesture on (audio ${audio})`);
 
@@ -302,9 +320,34 @@ shot nointernet`);
   check(/key="selectableLevel" type="number">2</.test(await p.progress()), `${view.name}: the progress record is there after a reload`);
   await p.waitFor(ref.title, 'title-again', 15000);
 
-  // Hidden during a race: no tick runs and the sound stops; shown again, the race goes on.
+  // The promotion panel slid out and back, and the level grid with level 2 open, as the runner
+  // shows them from the same record.
+  const menus = await runnerShots(sim, size, server.base, `
+tick 210
+settle
+tick 2
+settle
+tick 30
+click ${view.places.tab.join(' ')}
+tick 60
+shot panel
+click ${view.places.closePanel.join(' ')}
+tick 60
+click ${AT.playTitle.join(' ')}
+tick 2
+click ${AT.playInstr.join(' ')}
+tick 10
+shot grid`, await p.progress());
+  await p.tap('tab', 2500);
+  const dPanel = await p.waitFor(menus.panel, 'panel', 3000);
+  check(dPanel <= SHOT_TOLERANCE, `${view.name}: the promotion panel opens as the runner's (${(dPanel * 100).toFixed(2)}% differ)`);
+  await p.tap('closePanel', 2500);
   await p.tap('playTitle');
-  await p.tap('playInstr');
+  await p.tap('playInstr', 800);
+  const dGrid = await p.waitFor(menus.grid, 'grid', 3000);
+  check(dGrid <= SHOT_TOLERANCE, `${view.name}: the level grid shows level 2 open, as the runner's (${(dGrid * 100).toFixed(2)}% differ)`);
+
+  // Hidden during a race: no tick runs and the sound stops; shown again, the race goes on.
   await p.tap('level1', 800);
   await p.down('throttle');
   await sleep(1200);

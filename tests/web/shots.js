@@ -10,8 +10,12 @@ const { PNG } = require('pngjs');
 /// Runs the runner's script in a fresh data folder and resolves to the PNGs its `shot` lines
 /// wrote, by name. `script` holds "shot NAME" lines; each becomes a file. The runner runs beside
 /// this process (not blocking it), so it can fetch the feed this process serves.
-async function runnerShots(sim, size, feed, script) {
+async function runnerShots(sim, size, feed, script, record = null) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fw-webtest-sim-'));
+  if (record) {
+    fs.mkdirSync(path.join(dir, 'data'));
+    fs.writeFileSync(path.join(dir, 'data', 'FrostwheelProgress.xml'), record);
+  }
   const names = [];
   const lines = script.trim().split('\n').map((line) => {
     const m = /^shot (\S+)$/.exec(line.trim());
