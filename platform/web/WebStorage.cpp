@@ -62,7 +62,6 @@ PersistedStore::~PersistedStore() {
 bool PersistedStore::flush() {
     if (!m_file->flush()) return false;
     if (std::find(g_waiting.begin(), g_waiting.end(), this) == g_waiting.end()) g_waiting.push_back(this);
-    m_waiting = true;
     startSync();
     return true;
 }
@@ -73,7 +72,6 @@ std::string PersistedStore::lastWriteProblem() const {
 }
 
 void PersistedStore::persisted(bool ok, const std::string& error) {
-    m_waiting = false;
     if (ok) {
         m_persistProblem.clear();
         return;

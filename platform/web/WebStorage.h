@@ -45,7 +45,6 @@ private:
     std::unique_ptr<FileKeyValueStore> m_file;
     std::string m_failureLine;
     std::string m_persistProblem;
-    bool m_waiting = false;  ///< flushed, and not yet written back
 };
 
 }  // namespace fw::web

@@ -24,7 +24,7 @@ const SHOT_TOLERANCE = 0.03;
 // Design-stage places of what the player taps (the catalogue's button centres).
 const AT = {
   playTitle: [392, 334], moreg: [630, 458], playInstr: [350, 478], level1: [160, 145], level6: [160, 225],
-  throttle: [600, 300], reset: [610, 34],
+  throttle: [600, 300], reset: [610, 34], levelsNoInternet: [350, 426], playSelectLvl: [468, 472],
 };
 
 const failures = [];
@@ -237,7 +237,9 @@ shot nointernet`);
   const errors = [];
   let allowNetworkFailures = false;
   const stepStarted = Date.now();
+  const warnings = [];
   page.on('console', (m) => {
+    if (m.type() === 'warn' || m.type() === 'warning') warnings.push(m.text());
     if (m.type() !== 'error') return;
     console.log(`      console error at ${Date.now() - stepStarted} ms: ${m.text()}`);
     const deliberate = allowNetworkFailures && /Failed to load resource|net::ERR_/.test(m.text());
@@ -408,6 +410,20 @@ shot grid`, await p.progress());
   await p.tap('level6', 1000);
   const dNo = await p.waitFor(offline.nointernet, 'nointernet', 4000);
   check(dNo <= SHOT_TOLERANCE, `${view.name}: without the feed, "NoInternetScreen" shows (${(dNo * 100).toFixed(2)}% differ)`);
+
+  // A save the browser's storage refuses (a full disk, a blocked site) is said once, on the
+  // desktop's one line, and the game goes on: the play button of the level grid saves and starts.
+  await p.tap('levelsNoInternet', 800);
+  await page.evaluate(() => {
+    IDBObjectStore.prototype.put = function () { throw new DOMException('The storage is full', 'QuotaExceededError'); };
+  });
+  await p.tap('playSelectLvl', 1500);
+  const said = warnings.filter((w) => w.startsWith('frostwheel: cannot save progress to '));
+  check(said.length === 1 && said[0] === 'frostwheel: cannot save progress to /data/FrostwheelProgress.xml: ' +
+        "the browser's storage refused it (The storage is full)",
+        `${view.name}: a refused write-back is said on the desktop's line (${JSON.stringify(said)})`);
+  const dGoesOn = await p.waitFor(ref.race, 'race-unsaved', 4000);
+  check(dGoesOn <= SHOT_TOLERANCE, `${view.name}: and the race starts all the same (${(dGoesOn * 100).toFixed(2)}% differ)`);
   server.feed = true;
   allowNetworkFailures = false;
 
