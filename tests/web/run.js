@@ -25,6 +25,7 @@ const SHOT_TOLERANCE = 0.03;
 const AT = {
   playTitle: [392, 334], moreg: [630, 458], playInstr: [350, 478], level1: [160, 145], level6: [160, 225],
   throttle: [600, 300], reset: [610, 34], levelsNoInternet: [350, 426], playSelectLvl: [468, 472],
+  noBtn: [248, 290],
 };
 
 const failures = [];
@@ -340,6 +341,25 @@ tick 2
 click ${AT.playInstr.join(' ')}
 tick 10
 shot grid`, await p.progress());
+  const exit = await runnerShots(sim, size, server.base, `
+tick 210
+settle
+tick 2
+settle
+tick 30
+key down Back
+key up Back
+tick 5
+shot exit`, await p.progress());
+
+  // The browser's back is the game's back key: the exit popup, and the page stays.
+  const address = page.url();
+  await page.evaluate(() => history.back());
+  await sleep(1000);
+  const dExit = await p.waitFor(exit.exit, 'exit', 3000);
+  check(dExit <= SHOT_TOLERANCE && page.url() === address,
+        `${view.name}: the browser's back asks whether to leave, on the page (${(dExit * 100).toFixed(2)}% differ)`);
+  await p.tap('noBtn', 800);
   await p.tap('tab', 2500);
   const dPanel = await p.waitFor(menus.panel, 'panel', 3000);
   check(dPanel <= SHOT_TOLERANCE, `${view.name}: the promotion panel opens as the runner's (${(dPanel * 100).toFixed(2)}% differ)`);
