@@ -7,12 +7,16 @@
 namespace fw {
 
 GameSession::GameSession(Host& host, Clock& clock, const SoundFactory& makeSound, HttpClient& http, AdService& ads,
-                         std::filesystem::path assetsDir, std::filesystem::path data, std::uint64_t seed)
+                         std::filesystem::path assetsDir, std::filesystem::path data, std::uint64_t seed,
+                         StoreOpener openStore)
     : catalog(std::move(assetsDir)),
       sound(makeSound(catalog)),
       random(seed),
       platform{host, clock, random, *sound, stage, tweens, catalog, http, ads,
-               [this](const std::string& name) { return std::make_unique<FileKeyValueStore>(dataDir, name); },
+               [this, open = std::move(openStore)](const std::string& name) -> std::unique_ptr<KeyValueStore> {
+                   if (open) return open(dataDir, name);
+                   return std::make_unique<FileKeyValueStore>(dataDir, name);
+               },
                [this](const std::string& name) { return std::make_unique<FileBlobStore>(dataDir, name); }},
       dataDir(std::move(data)) {
     // The layout is computed once, from the size the game starts in: so is what can be clicked.

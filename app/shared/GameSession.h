@@ -16,8 +16,12 @@ class GameSession {
 public:
     /// Loads and checks the catalogue; throws AssetError naming what is missing.
     using SoundFactory = std::function<std::unique_ptr<SoundSystem>(const Catalog&)>;
+    /// Opens a named record in the data folder; by default a FileKeyValueStore there.
+    using StoreOpener = std::function<std::unique_ptr<KeyValueStore>(const std::filesystem::path& dataDir,
+                                                                     const std::string& recordName)>;
     GameSession(Host& host, Clock& clock, const SoundFactory& makeSound, HttpClient& http, AdService& ads,
-                std::filesystem::path assetsDir, std::filesystem::path dataDir, std::uint64_t seed);
+                std::filesystem::path assetsDir, std::filesystem::path dataDir, std::uint64_t seed,
+                StoreOpener openStore = {});
     ~GameSession();
 
     /// Makes the game root (the splash starts). Settings of `shared` (the device type, the

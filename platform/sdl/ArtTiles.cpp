@@ -224,7 +224,10 @@ void ArtTiles::finish(Tile& t) {
                     runs.push_back({SDL_Rect{x0, y0, w, h}, kind});
             }
             std::vector<std::size_t> next;
-            for (const auto& [r, kind] : runs) {
+            for (const auto& run : runs) {
+                // Named copies, not a structured binding: older compilers cannot capture those.
+                const SDL_Rect& r = run.first;
+                const Kind kind = run.second;
                 if (kind == CLEAR) continue;
                 auto same = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
                     const Piece& p = pieces[i];

@@ -24,6 +24,8 @@ constexpr double MIN_WAIT_MS = 0.5;
 /// for the display: the wait itself then paces the frames, and a frame begun a little early
 /// still meets the next refresh.
 constexpr double VSYNC_SPACING = 0.75;
+/// With the frame rate at 0 nothing ticks; the loop still wakes this often for `perFrame`.
+constexpr double IDLE_WAKE_MS = 1000.0 / 30;
 
 Key keyOf(SDL_Keycode k, char& letter) {
     letter = 0;
@@ -266,70 +268,74 @@ bool SdlHost::overlayChanged(bool tickedSinceDraw) const {
 }
 
 void SdlHost::run(Stage& stage, Tweener& tweens, const std::function<void()>& perFrame) {
-    FrameGate gate;
-    double last = nowMs();
-    double lastTick = last;
-    double pending = 0;
-    double nextDrawMs = last;  // frames are drawn at most once a display refresh
-    bool tickedSinceDraw = true;
-    // With the frame rate at 0 nothing ticks; the loop still wakes this often for `perFrame`.
-    const double idleWakeMs = 1000.0 / 30;
     while (!m_quit) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e, stage);
-        settleFocus(stage);
-        double now = nowMs();
-        double blend = 1.0;
-        double nextTickMs = now + idleWakeMs;
-        if (m_fps > 0) {
-            const double step = 1000.0 / m_fps;
-            pending += now - last;
-            // A long stall (a debugger, a slow first frame) does not replay a burst of ticks.
-            if (pending > 5 * step) pending = step;
-            while (pending >= step && !m_quit) {
-                pending -= step;
-                tweens.advance(now - lastTick);
-                lastTick = now;
-                stage.tick();
-                tickedSinceDraw = true;
-            }
-            blend = std::clamp(pending / step, 0.0, 1.0);
-            nextTickMs = now + (step - pending);
-        } else {
-            lastTick = now;
-            pending = 0;
-        }
-        last = now;
-        if (perFrame) perFrame();
-        if (m_quit) break;
-
-        // A still screen is not drawn again: only a change, motion between ticks, a redraw
-        // request or the overlay's own change make a frame worth drawing.
-        const bool wanted = m_redrawNow || gate.needsDrawing(stage, blend) || overlayChanged(tickedSinceDraw);
-        if (wanted && now >= nextDrawMs) {
-            m_redrawNow = false;
-            const bool firstSinceTick = tickedSinceDraw;
-            tickedSinceDraw = false;
-            drawNow(stage, blend);
-            gate.drew(stage, blend);
-            nextDrawMs = now + m_refreshMs * (m_vsync ? VSYNC_SPACING : 1.0);
-            // Time left before the next tick or frame prepares art the view is about to reach;
-            // between ticks the view moves by no more than a tick's motion, so in motion once a
-            // tick is enough.
-            if (firstSinceTick || !stage.inMotion()) {
-                const double until = std::min(nextTickMs, nextDrawMs) - nowMs();
-                m_draw->prefetch(stage, m_gameSize.width, m_gameSize.height, std::min(8.0, until - 2));
-            }
-        }
-
-        // Sleep until an event comes or the next tick is due; also until the next frame may be
-        // drawn when one is waiting for it or clips move between ticks.
-        double wakeMs = nextTickMs;
-        if (wanted || (stage.inMotion() && m_fps > 0)) wakeMs = std::min(wakeMs, std::max(nextDrawMs, now + 1));
-        const double waitMs = wakeMs - nowMs();
-        if (waitMs < MIN_WAIT_MS) continue;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(waitMs)))) handle(e, stage);
+        const double waitMs = runFrame(stage, tweens, perFrame);
+        if (m_quit || waitMs < MIN_WAIT_MS) continue;
+        // The event that ends the wait stays queued for the next frame's own handling.
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(waitMs)));
     }
+}
+
+double SdlHost::runFrame(Stage& stage, Tweener& tweens, const std::function<void()>& perFrame) {
+    FrameLoop& f = m_loop;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e, stage);
+    settleFocus(stage);
+    double now = nowMs();
+    if (!f.started) {
+        f = FrameLoop{};
+        f.started = true;
+        f.last = f.lastTick = f.nextDrawMs = now;
+    }
+    double blend = 1.0;
+    double nextTickMs = now + IDLE_WAKE_MS;
+    if (m_fps > 0) {
+        const double step = 1000.0 / m_fps;
+        f.pending += now - f.last;
+        // A long stall (a debugger, a slow first frame, a hidden page) does not replay a burst
+        // of ticks.
+        if (f.pending > 5 * step) f.pending = step;
+        while (f.pending >= step && !m_quit) {
+            f.pending -= step;
+            tweens.advance(now - f.lastTick);
+            f.lastTick = now;
+            stage.tick();
+            f.tickedSinceDraw = true;
+        }
+        blend = std::clamp(f.pending / step, 0.0, 1.0);
+        nextTickMs = now + (step - f.pending);
+    } else {
+        f.lastTick = now;
+        f.pending = 0;
+    }
+    f.last = now;
+    if (perFrame) perFrame();
+    if (m_quit) return 0;
+
+    // A still screen is not drawn again: only a change, motion between ticks, a redraw
+    // request or the overlay's own change make a frame worth drawing.
+    const bool wanted = m_redrawNow || f.gate.needsDrawing(stage, blend) || overlayChanged(f.tickedSinceDraw);
+    if (wanted && now >= f.nextDrawMs) {
+        m_redrawNow = false;
+        const bool firstSinceTick = f.tickedSinceDraw;
+        f.tickedSinceDraw = false;
+        drawNow(stage, blend);
+        f.gate.drew(stage, blend);
+        f.nextDrawMs = now + m_refreshMs * (m_vsync ? VSYNC_SPACING : 1.0);
+        // Time left before the next tick or frame prepares art the view is about to reach;
+        // between ticks the view moves by no more than a tick's motion, so in motion once a
+        // tick is enough.
+        if (firstSinceTick || !stage.inMotion()) {
+            const double until = std::min(nextTickMs, f.nextDrawMs) - nowMs();
+            m_draw->prefetch(stage, m_gameSize.width, m_gameSize.height, std::min(8.0, until - 2));
+        }
+    }
+
+    // Until an event comes or the next tick is due; also until the next frame may be drawn when
+    // one is waiting for it or clips move between ticks.
+    double wakeMs = nextTickMs;
+    if (wanted || (stage.inMotion() && m_fps > 0)) wakeMs = std::min(wakeMs, std::max(f.nextDrawMs, now + 1));
+    return wakeMs - nowMs();
 }
 
 }  // namespace fw

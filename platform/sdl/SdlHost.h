@@ -59,6 +59,13 @@ public:
     /// the next tick or frame is due. `perFrame` runs on the game thread at every pass, after each
     /// burst of events and at least once a tick (sound completions, network results).
     void run(Stage& stage, Tweener& tweens, const std::function<void()>& perFrame);
+    /// One pass of that loop without its sleep: the queued events, the ticks that are due,
+    /// `perFrame`, and a frame drawn when one is wanted and may be. Returns how long (ms) until
+    /// the next pass has something to do. A browser calls it once a display refresh.
+    double runFrame(Stage& stage, Tweener& tweens, const std::function<void()>& perFrame);
+    /// Presenting is paced by the display (a browser's animation frames): frames may then start
+    /// a little early, as with a presentation that waits for the refresh.
+    void setPacedByDisplay() { m_vsync = true; }
     SdlRenderer& renderer() { return *m_draw; }
 
     /// Switches between the window and full screen on the desktop's own mode (no mode change).
@@ -101,6 +108,16 @@ private:
     double m_refreshMs = 1000.0 / 60;
     bool m_vsync = false;  ///< presenting waits for the display's refresh
     std::uint64_t m_overlayDrawn = 0;
+    /// What the loop carries from one pass to the next.
+    struct FrameLoop {
+        bool started = false;
+        FrameGate gate;
+        double last = 0, lastTick = 0;
+        double pending = 0;      ///< time owed to ticks, ms
+        double nextDrawMs = 0;   ///< frames are drawn at most once a display refresh
+        bool tickedSinceDraw = true;
+    };
+    FrameLoop m_loop;
     Uint64 m_start = 0;
     std::map<SDL_FingerID, std::int64_t> m_fingers;
     std::int64_t m_nextTouchId = 2;  // 1 is the mouse

@@ -1,0 +1,178 @@
+#include "platform/web/FetchHttpClient.h"
+
+#include <emscripten/fetch.h>
+
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string_view>
+#include <utility>
+
+namespace fw {
+
+namespace {
+enum class Kind { Text, Picture };
+}
+
+struct FetchHttpClient::Impl {
+    struct Request {
+        Impl* owner = nullptr;
+        RequestId id = 0;
+        Kind kind = Kind::Text;
+        FetchLimits limits;
+        TextHandler onText;
+        PictureHandler onPicture;
+        emscripten_fetch_t* fetch = nullptr;
+        /// Set while this client itself closes the fetch: the error handler that closing calls
+        /// is then not an outcome.
+        bool closing = false;
+        std::string tooLarge;
+    };
+    struct Ended {
+        RequestId id = 0;
+        Kind kind = Kind::Text;
+        bool ok = false;
+        std::string error;
+        std::string body;
+        TextHandler onText;
+        PictureHandler onPicture;
+    };
+
+    NetSettings settings;
+    RequestId nextId = 1;
+    std::map<RequestId, std::unique_ptr<Request>> running;
+    std::deque<Ended> ended;
+    std::deque<Ended> delivering;  ///< the outcomes `deliver` is handing on
+    int fitSide = 1024;
+
+    RequestId start(const std::string& url, Kind kind, TextHandler text, PictureHandler picture) {
+        auto r = std::make_unique<Request>();
+        r->owner = this;
+        r->id = nextId++;
+        r->kind = kind;
+        r->limits = kind == Kind::Text ? settings.text : settings.picture;
+        r->onText = std::move(text);
+        r->onPicture = std::move(picture);
+        const RequestId id = r->id;
+        if (!isWebAddress(url)) {
+            finish(*r, false, "refused: not an http or https address (" + printableLink(url) + ")", {});
+            return id;
+        }
+        emscripten_fetch_attr_t attr;
+        emscripten_fetch_attr_init(&attr);
+        std::strcpy(attr.requestMethod, "GET");
+        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+        attr.timeoutMSecs = static_cast<unsigned long>(r->limits.totalTimeoutS * 1000);
+        attr.userData = r.get();
+        attr.onsuccess = &Impl::onSuccess;
+        attr.onerror = &Impl::onError;
+        attr.onprogress = &Impl::onProgress;
+        Request* raw = r.get();
+        running.emplace(id, std::move(r));
+        raw->fetch = emscripten_fetch(&attr, url.c_str());
+        return id;
+    }
+
+    /// Queues the outcome and forgets the request (the caller closes its fetch, if any).
+    void finish(Request& r, bool ok, std::string error, std::string body) {
+        ended.push_back({r.id, r.kind, ok, std::move(error), std::move(body), std::move(r.onText), std::move(r.onPicture)});
+    }
+
+    void close(Request& r) {
+        if (!r.fetch) return;
+        r.closing = true;
+        emscripten_fetch_t* f = r.fetch;
+        r.fetch = nullptr;
+        emscripten_fetch_close(f);
+    }
+
+    void end(Request& r, bool ok, std::string error, std::string body) {
+        const RequestId id = r.id;
+        finish(r, ok, std::move(error), std::move(body));
+        close(r);
+        running.erase(id);
+    }
+
+    static void onSuccess(emscripten_fetch_t* f) {
+        auto* r = static_cast<Request*>(f->userData);
+        if (r->closing) return;
+        const std::size_t bytes = static_cast<std::size_t>(f->numBytes);
+        if (bytes > r->limits.maxBytes) {
+            r->owner->end(*r, false, "too large: more than " + std::to_string(r->limits.maxBytes) + " bytes", {});
+            return;
+        }
+        r->owner->end(*r, true, "", std::string(f->data ? f->data : "", bytes));
+    }
+
+    static void onError(emscripten_fetch_t* f) {
+        auto* r = static_cast<Request*>(f->userData);
+        if (r->closing) return;
+        std::string why;
+        if (f->status >= 400) why = "status " + std::to_string(f->status);
+        else if (f->status == 0) why = "no answer (refused, unreachable, blocked or timed out)";
+        else why = "status " + std::to_string(f->status) + " " + std::string(f->statusText);
+        r->owner->end(*r, false, why, {});
+    }
+
+    // The body is checked against its cap while it arrives, from what the server announced and
+    // from what has come so far.
+    static void onProgress(emscripten_fetch_t* f) {
+        auto* r = static_cast<Request*>(f->userData);
+        if (r->closing) return;
+        const std::uint64_t soFar = f->dataOffset + f->numBytes;
+        if (f->totalBytes > r->limits.maxBytes || soFar > r->limits.maxBytes)
+            r->owner->end(*r, false, "too large: more than " + std::to_string(r->limits.maxBytes) + " bytes", {});
+    }
+};
+
+FetchHttpClient::FetchHttpClient(NetSettings settings) : m_impl(std::make_unique<Impl>()) {
+    m_impl->settings = settings;
+    m_impl->fitSide = settings.fitPictureSide;
+}
+
+FetchHttpClient::~FetchHttpClient() {
+    for (auto& [id, r] : m_impl->running) m_impl->close(*r);
+}
+
+HttpClient::RequestId FetchHttpClient::fetchText(const std::string& url, TextHandler done) {
+    return m_impl->start(url, Kind::Text, std::move(done), {});
+}
+
+HttpClient::RequestId FetchHttpClient::fetchPicture(const std::string& url, PictureHandler done) {
+    return m_impl->start(url, Kind::Picture, {}, std::move(done));
+}
+
+void FetchHttpClient::cancel(RequestId id) {
+    auto it = m_impl->running.find(id);
+    if (it != m_impl->running.end()) {
+        m_impl->close(*it->second);
+        m_impl->running.erase(it);
+    }
+    auto same = [id](const Impl::Ended& e) { return e.id == id; };
+    std::erase_if(m_impl->ended, same);
+    std::erase_if(m_impl->delivering, same);
+}
+
+void FetchHttpClient::deliver() {
+    // A handler may start or cancel requests: only what had ended before this call is handed
+    // on, and what a handler cancels is not.
+    auto& queue = m_impl->delivering;
+    queue.swap(m_impl->ended);
+    while (!queue.empty()) {
+        Impl::Ended e = std::move(queue.front());
+        queue.pop_front();
+        if (e.kind == Kind::Text) {
+            if (e.onText) e.onText(TextOutcome{e.ok, e.error, std::move(e.body)});
+        } else if (e.onPicture) {
+            PictureOutcome outcome{e.ok, e.error, {}};
+            if (e.ok) outcome.decoded = decodePicture(e.body, m_impl->fitSide);
+            e.onPicture(outcome);
+        }
+    }
+}
+
+std::size_t FetchHttpClient::active() const { return m_impl->running.size(); }
+
+bool FetchHttpClient::settle(double) { return m_impl->running.empty(); }
+
+}  // namespace fw

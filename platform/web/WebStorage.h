@@ -1,0 +1,50 @@
+#pragma once
+// The player's records in a page: the data folder is an IDBFS mount, read from the browser's
+// IndexedDB before the game loads and written back to it after every save. A write the browser
+// refuses is reported on the same one line the desktop prints for a failed save, and the game
+// plays on with its values in memory.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Storage.h"
+
+namespace fw::web {
+
+/// Mounts the browser's storage at `folder` and reads it in; `loaded(ok)` is called from the
+/// browser once that is done (when it is not ok, the folder is the page's memory only).
+void mountPersistentFolder(const std::filesystem::path& folder, std::function<void(bool ok)> loaded);
+/// Called by the page when the read that mountPersistentFolder started has finished.
+void storageLoaded(bool ok);
+/// Called by the page when a write-back has finished; `error` is the browser's reason, "" when ok.
+void storageSynced(bool ok, const std::string& error);
+
+/// A record in the mounted folder: every successful flush asks for a write-back to the
+/// browser's storage (writes that come while one is under way are folded into the next).
+/// `failureLine` begins the line printed when that write-back fails (the desktop's
+/// "frostwheel: cannot save progress to "), the record's file and the reason follow it.
+class PersistedStore : public KeyValueStore {
+public:
+    PersistedStore(std::unique_ptr<FileKeyValueStore> file, std::string failureLine);
+    ~PersistedStore() override;
+    std::optional<StoredValue> get(const std::string& key) const override { return m_file->get(key); }
+    void set(const std::string& key, const StoredValue& value) override { m_file->set(key, value); }
+    void keepOnly(std::vector<std::string> keys) override { m_file->keepOnly(std::move(keys)); }
+    bool flush() override;
+    std::string loadProblem() const override { return m_file->loadProblem(); }
+    /// The file write's problem, else the last write-back's, as "<file>: <reason>".
+    std::string lastWriteProblem() const override;
+
+    /// The write-back of this record failed (reported once until one succeeds again) or went
+    /// through.
+    void persisted(bool ok, const std::string& error);
+
+private:
+    std::unique_ptr<FileKeyValueStore> m_file;
+    std::string m_failureLine;
+    std::string m_persistProblem;
+};
+
+}  // namespace fw::web
