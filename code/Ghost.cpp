@@ -1,7 +1,6 @@
 #include "code/Ghost.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +20,16 @@ std::uint64_t getBytes(const std::string& in, std::size_t at, int bytes) {
     std::uint64_t v = 0;
     for (int i = 0; i < bytes; ++i) v |= std::uint64_t(static_cast<unsigned char>(in[at + i])) << (8 * i);
     return v;
+}
+
+/// The bytes of one value read as another of the same size (std::bit_cast, which the browser
+/// build's standard library does not have yet).
+template <typename To, typename From>
+To sameBits(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
 }
 
 /// Degrees as a signed 16-bit fraction of a turn (about 0.0055 degrees a step).
@@ -53,11 +62,11 @@ std::string GhostRide::encode() const {
     out.reserve(HEADER_BYTES + m_ticks.size() * PARTS * POSE_BYTES);
     putBytes(out, PARTS, 4);
     putBytes(out, m_ticks.size(), 4);
-    putBytes(out, std::bit_cast<std::uint64_t>(timeMs), 8);
+    putBytes(out, sameBits<std::uint64_t>(timeMs), 8);
     for (const Tick& tick : m_ticks) {
         for (const GhostPose& p : tick) {
-            putBytes(out, std::bit_cast<std::uint32_t>(p.x), 4);
-            putBytes(out, std::bit_cast<std::uint32_t>(p.y), 4);
+            putBytes(out, sameBits<std::uint32_t>(p.x), 4);
+            putBytes(out, sameBits<std::uint32_t>(p.y), 4);
             putBytes(out, static_cast<std::uint16_t>(turnFraction(p.rotation)), 2);
         }
     }
@@ -72,7 +81,7 @@ std::optional<GhostRide> GhostRide::decode(const std::string& bytes, std::string
     if (bytes.size() < HEADER_BYTES || std::memcmp(bytes.data(), MAGIC, sizeof(MAGIC)) != 0)
         return fail("not a recorded ride");
     const std::uint64_t parts = getBytes(bytes, 8, 4), ticks = getBytes(bytes, 12, 4);
-    const double timeMs = std::bit_cast<double>(getBytes(bytes, 16, 8));
+    const double timeMs = sameBits<double>(getBytes(bytes, 16, 8));
     if (parts != PARTS) return fail("holds " + std::to_string(parts) + " parts a tick, not " + std::to_string(PARTS));
     if (ticks == 0 || ticks > MAX_TICKS) return fail("holds " + std::to_string(ticks) + " ticks");
     if (!std::isfinite(timeMs) || timeMs <= 0) return fail("has no usable race time");
@@ -85,8 +94,8 @@ std::optional<GhostRide> GhostRide::decode(const std::string& bytes, std::string
     std::size_t at = HEADER_BYTES;
     for (Tick& tick : ride.m_ticks) {
         for (GhostPose& p : tick) {
-            p.x = std::bit_cast<float>(static_cast<std::uint32_t>(getBytes(bytes, at, 4)));
-            p.y = std::bit_cast<float>(static_cast<std::uint32_t>(getBytes(bytes, at + 4, 4)));
+            p.x = sameBits<float>(static_cast<std::uint32_t>(getBytes(bytes, at, 4)));
+            p.y = sameBits<float>(static_cast<std::uint32_t>(getBytes(bytes, at + 4, 4)));
             auto turn = static_cast<std::int16_t>(static_cast<std::uint16_t>(getBytes(bytes, at + 8, 2)));
             p.rotation = static_cast<float>(turn * 360.0 / 65536.0);
             at += POSE_BYTES;
