@@ -73,6 +73,10 @@ fs::path findAssetsFolderFor(const fs::path& binary, const char* environment) {
 }
 
 fs::path findAssetsFolder() {
+#ifdef __EMSCRIPTEN__
+    // A page's assets are packed into its file system at one place.
+    return FROSTWHEEL_ASSETS_DIR;
+#endif
     std::error_code ec;
     fs::path binary = fs::read_symlink("/proc/self/exe", ec);
     return findAssetsFolderFor(ec ? fs::path() : binary, std::getenv("FROSTWHEEL_ASSETS"));

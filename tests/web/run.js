@@ -30,7 +30,9 @@ const AT = {
 
 const failures = [];
 const figures = {};
+let passed = 0;
 function check(ok, what) {
+  if (ok) ++passed;
   console.log(`${String(Math.round(process.uptime())).padStart(4)}s ` +(ok ? 'ok    ' : 'FAIL  ') + what);
   if (!ok) failures.push(what);
 }
@@ -470,6 +472,7 @@ shot exit`, await p.progress());
   }
   for (const [k, v] of Object.entries(figures)) console.log(`figure  ${k}: ${v}`);
   console.log(`shots in ${outDir}`);
-  console.log(failures.length ? `${failures.length} failed` : 'all passed');
+  // The plain closing line a CI log reader takes for a count of checks.
+  console.log(`web: ${passed} passed, ${failures.length} failed`);
   process.exit(failures.length ? 1 : 0);
 })();

@@ -34,7 +34,16 @@ std::string loadConverted(const std::filesystem::path& file, int frequency, Uint
     SDL_AudioSpec spec{};
     Uint8* raw = nullptr;
     Uint32 rawBytes = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &raw, &rawBytes)) return SDL_GetError();
+    if (!SDL_LoadWAV(file.string().c_str(), &spec, &raw, &rawBytes)) {
+        // Not a WAV file (the browser build packs the music as OGG): SDL_mixer decodes it into
+        // the mixer's format, and its samples are kept.
+        const std::string notWav = SDL_GetError();
+        Mix_Chunk* decoded = Mix_LoadWAV(file.string().c_str());
+        if (!decoded) return notWav;
+        out.assign(decoded->abuf, decoded->abuf + decoded->alen);
+        Mix_FreeChunk(decoded);
+        return "";
+    }
     SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, format,
                                                  static_cast<Uint8>(channels), frequency);
     std::string why;
