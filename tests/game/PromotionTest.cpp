@@ -254,10 +254,12 @@ TEST(SmallPromotion, ABoxShownBeforeItsPicturesAreInWaitsForTheFirstTickAfterThe
         bool shownAtLast;
     } cases[] = {{3, true}, {1, false}};
     for (const Case& c : cases) {
-        // Slow enough that a loaded machine still finishes the first settle before they arrive.
+        // The feed itself comes a little late, so that it arrives after the game reached its
+        // title and the first settle waits for it alone; its pictures come later still.
         const std::string slow = "{{BASE}}/slow/1500/png/254x194";
-        BoxGame b(promotionServer().feed("late" + std::to_string(c.pictures),
-                                         feedOf({BIG}, std::vector<std::string>(c.pictures, slow), "2")));
+        const std::string name = "late" + std::to_string(c.pictures);
+        promotionServer().feed(name, feedOf({BIG}, std::vector<std::string>(c.pictures, slow), "2"));
+        BoxGame b(promotionServer().server->base() + "/slow/400/" + name);
         b.g.run("settle\ntick 1\n");  // the feed only: its pictures are under way
         ASSERT_TRUE(b.panel().mMiniAdsActive);
         ASSERT_FALSE(b.panel().mMiniAdsReady);
