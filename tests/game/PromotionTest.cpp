@@ -55,8 +55,10 @@ struct PromoGame {
 };
 
 TEST(PromotionPanel, TheFeedIsAskedForWithAFourDigitNumberAndTheGameIsOfflineWhileItIsUnderWay) {
-    PromoGame p(promotionServer().feed("address", feedOf({BIG})));
-    const std::regex request("http://127\\.0\\.0\\.1:[0-9]+/address/reclm/mobilegames\\.xml\\?([0-9]{4})");
+    // The feed comes 400 ms late, so that the game reaches its title before the first answer.
+    promotionServer().feed("address", feedOf({BIG}));
+    PromoGame p(promotionServer().server->base() + "/slow/400/address");
+    const std::regex request("http://127\\.0\\.0\\.1:[0-9]+/slow/400/address/reclm/mobilegames\\.xml\\?([0-9]{4})");
     std::smatch m;
     const std::string first = p.panel().feedRequest;
     ASSERT_TRUE(std::regex_match(first, m, request)) << first;
@@ -175,8 +177,9 @@ TEST(PromotionPanel, AFailedFetchAfterASetUpKeepsThePanelAsItWas) {
 }
 
 TEST(OnlineGate, TheLevelsAboveFiveStartOnlyWhileTheFeedIsOnline) {
-    const std::string server = promotionServer().feed("gate", feedOf({BIG}));
-    PromoGame p(server);
+    // The feed comes 400 ms late, so that the game reaches its title before the first answer.
+    promotionServer().feed("gate", feedOf({BIG}));
+    PromoGame p(promotionServer().server->base() + "/slow/400/gate");
     // Before the first answer the game is offline.
     p.g.run("start 6\n");
     EXPECT_EQ(p.g.screens(), std::vector<std::string>{"NoInternetScreen"});
