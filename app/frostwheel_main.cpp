@@ -60,15 +60,6 @@ bool parse(int argc, char** argv, DesktopOptions& options, bool& help) {
     return true;
 }
 
-/// The house promotion pictures the demonstration ads show.
-std::vector<std::filesystem::path> housePictures(const std::filesystem::path& assets) {
-    std::vector<std::filesystem::path> out;
-    std::error_code ec;
-    for (auto& entry : std::filesystem::directory_iterator(assets / "promo" / "pictures", ec))
-        if (entry.path().extension() == ".png") out.push_back(entry.path());
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 }  // namespace
 
@@ -101,7 +92,7 @@ int main(int argc, char** argv) {
         fw::NoAdService noAds;
         std::unique_ptr<fw::DemoAdService> demoAds;
         if (options.demoAds) {
-            demoAds = std::make_unique<fw::DemoAdService>(housePictures(fw::defaultAssetsDir()));
+            demoAds = std::make_unique<fw::DemoAdService>(fw::DemoAdService::housePictures(fw::defaultAssetsDir()));
             host.setOverlay({[&](SDL_Renderer* r, int w, int h) { demoAds->draw(r, w, h); },
                              [&](int x, int y) { return demoAds->handlePointerDown(x, y); },
                              // What it shows changes only as the banner or an interstitial comes and goes.

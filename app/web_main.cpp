@@ -30,15 +30,6 @@ namespace {
 
 constexpr const char* DATA_FOLDER = "/data";
 
-/// The house promotion pictures the demonstration ads show.
-std::vector<std::filesystem::path> housePictures(const std::filesystem::path& assets) {
-    std::vector<std::filesystem::path> out;
-    std::error_code ec;
-    for (auto& entry : std::filesystem::directory_iterator(assets / "promo" / "pictures", ec))
-        if (entry.path().extension() == ".png") out.push_back(entry.path());
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 // The page's lifecycle is the page's own (web/page.js says when it is shown, focused and
 // landscape), so SDL's copies of those events, which arrive only at the next animation frame,
@@ -94,7 +85,7 @@ void startGame(bool storageLoaded) {
         return s;
     };
     if (fw_js_page_asks("demo-ads")) {
-        g.demoAds = std::make_unique<fw::DemoAdService>(housePictures(assets));
+        g.demoAds = std::make_unique<fw::DemoAdService>(fw::DemoAdService::housePictures(assets));
         g.host->setOverlay({[&](SDL_Renderer* r, int w, int h) { g.demoAds->draw(r, w, h); },
                             [&](int x, int y) { return g.demoAds->handlePointerDown(x, y); },
                             [&] {

@@ -8,6 +8,15 @@
 
 namespace fw {
 
+std::vector<std::filesystem::path> DemoAdService::housePictures(const std::filesystem::path& assets) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator(assets / "promo" / "pictures", ec))
+        if (entry.path().extension() == ".png") out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 namespace {
 // Sizes are given for a 720-pixel-high output and scale with its height.
 constexpr double DESIGN_HEIGHT = 720;

@@ -23,6 +23,8 @@ public:
     /// Interstitials show them in turn; the banner shows the first. A picture that cannot be
     /// read is drawn as a plain panel.
     explicit DemoAdService(std::vector<std::filesystem::path> pictureFiles);
+    /// The house promotion pictures (assets/promo/pictures/*.png), in name order.
+    static std::vector<std::filesystem::path> housePictures(const std::filesystem::path& assets);
     /// Textures still held are left to their renderer, which frees them when it is destroyed:
     /// the service may outlive the window without touching a freed renderer.
     ~DemoAdService() override = default;
