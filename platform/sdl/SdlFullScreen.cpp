@@ -11,7 +11,7 @@ void SdlHost::setFullScreen(bool on) {
     if (on == m_fullScreen) return;
     m_focusFilter.switchStarted(nowMs());
     // The desktop's own mode: nothing changes on the display, the window only covers it. The
-    // renderer's logical size stays the game's, so SDL letterboxes the frame and maps the pointer.
+    // game's frame keeps its size's shape and is drawn scaled into the window, with bars.
     if (on && !m_fullScreen) m_coverDisplay = !windowManagerRuns(m_window);
     if (m_coverDisplay) {
         coverDisplay(on);

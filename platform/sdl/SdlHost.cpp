@@ -75,13 +75,15 @@ SdlHost::SdlHost(ScreenSize size, std::filesystem::path assetsDir) {
     m_renderer = chosen.renderer;
     m_vsync = chosen.vsyncPaces;
     if (!m_renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
-    // The game lays itself out once, for the size it starts in; a window resized later shows that
-    // same frame scaled uniformly into it, with bars where the shapes differ, and SDL maps the
-    // pointer back into it.
+    // The game lays itself out once, for the size it starts in; a window resized later (or full
+    // screen) shows that same frame scaled uniformly into it, with bars where the shapes differ.
+    // The frame is drawn at the size it is shown, so the art is rasterised at that scale and
+    // still copied whole-pixel, and pointer positions are mapped back from it.
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_renderer, &w, &h);
     m_gameSize = {w > 0 ? w : size.width, h > 0 ? h : size.height};
-    SDL_RenderSetLogicalSize(m_renderer, m_gameSize.width, m_gameSize.height);
+    m_frame = {0, 0, m_gameSize.width, m_gameSize.height};
+    m_output = m_gameSize;
     m_draw = std::make_unique<SdlRenderer>(m_renderer, std::move(assetsDir));
     m_refreshMs = refreshMs();
     m_hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -138,9 +140,23 @@ double SdlHost::nowMs() const {
     return double(SDL_GetPerformanceCounter() - m_start) * 1000.0 / double(SDL_GetPerformanceFrequency());
 }
 
-// Pointer events arrive in the game's own pixels (the renderer's logical size).
+void SdlHost::placeFrame() {
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(m_renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+    const double scale = std::min(static_cast<double>(ow) / m_gameSize.width, static_cast<double>(oh) / m_gameSize.height);
+    const int fw = std::max(1, static_cast<int>(std::lround(m_gameSize.width * scale)));
+    const int fh = std::max(1, static_cast<int>(std::lround(m_gameSize.height * scale)));
+    m_frame = {(ow - fw) / 2, (oh - fh) / 2, fw, fh};
+    m_output = {ow, oh};
+}
+
+// Pointer events arrive in window coordinates, which a high-density display scales to pixels.
 Point SdlHost::stagePoint(int x, int y) const {
-    return SdlRenderer::toStage(m_gameSize.width, m_gameSize.height, x, y);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(m_window, &ww, &wh);
+    const double kx = ww > 0 ? static_cast<double>(m_output.width) / ww : 1.0;
+    const double ky = wh > 0 ? static_cast<double>(m_output.height) / wh : 1.0;
+    return SdlRenderer::toStage(m_frame.w, m_frame.h, x * kx - m_frame.x, y * ky - m_frame.y);
 }
 
 std::int64_t SdlHost::touchId(SDL_FingerID finger) {
@@ -212,8 +228,9 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
         }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP: {
-            const int gw = m_gameSize.width, gh = m_gameSize.height;
-            Point p = SdlRenderer::toStage(gw, gh, e.tfinger.x * gw, e.tfinger.y * gh);
+            // Fingers come as fractions of the window.
+            Point p = SdlRenderer::toStage(m_frame.w, m_frame.h, e.tfinger.x * m_output.width - m_frame.x,
+                                           e.tfinger.y * m_output.height - m_frame.y);
             std::int64_t id = touchId(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
                 stage.dispatchTouchBegin({id, p});
@@ -252,7 +269,10 @@ void SdlHost::handle(const SDL_Event& e, Stage& stage) {
 }
 
 void SdlHost::drawNow(Stage& stage, double blend) {
-    const int w = m_gameSize.width, h = m_gameSize.height;
+    placeFrame();
+    // The renderer clears the whole window (the bars) and draws the frame inside its rectangle.
+    SDL_RenderSetViewport(m_renderer, &m_frame);
+    const int w = m_frame.w, h = m_frame.h;
     m_draw->draw(stage, w, h, blend);
     if (m_overlay.draw) {
         m_overlay.draw(m_renderer, w, h);
@@ -327,7 +347,7 @@ double SdlHost::runFrame(Stage& stage, Tweener& tweens, const std::function<void
         // tick is enough.
         if (firstSinceTick || !stage.inMotion()) {
             const double until = std::min(nextTickMs, f.nextDrawMs) - nowMs();
-            m_draw->prefetch(stage, m_gameSize.width, m_gameSize.height, std::min(8.0, until - 2));
+            m_draw->prefetch(stage, m_frame.w, m_frame.h, std::min(8.0, until - 2));
         }
     }
 

@@ -101,6 +101,11 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     /// The drawable size the game started in, kept for the whole run.
     ScreenSize m_gameSize;
+    /// Where the game's frame is drawn in the window (its size scaled uniformly to fit), and the
+    /// window's size in pixels, as of the last draw.
+    SDL_Rect m_frame{};
+    ScreenSize m_output;
+    void placeFrame();
     std::unique_ptr<SdlRenderer> m_draw;
     double m_fps = 30;
     bool m_quit = false;
