@@ -186,8 +186,11 @@ void PadInput::releaseAll(int pad) {
 }
 
 void PadInput::refresh() {
-    m_navigator.refresh(connected() > 0 && !steering());
+    const bool any = connected() > 0;
+    if (!any && !m_shown) return;
+    m_navigator.refresh(any && !steering());
     showHints();
+    m_shown = any;
 }
 
 void PadInput::showHints() {

@@ -73,6 +73,9 @@ private:
     std::map<std::pair<int, PadAxis>, int> m_axisSide;
     /// The keys this controller holds down, by the control that pressed them.
     std::map<Control, Key> m_keysDown;
+    /// Whether the last refresh had a controller to show: without one nothing is framed or
+    /// hinted, and screens come up that way, so the loop's refresh has nothing to do.
+    bool m_shown = false;
     ScopedConnection m_padConnection;
 };
 

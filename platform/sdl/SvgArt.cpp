@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "platform/sdl/SvgDashes.h"
+#include "platform/sdl/SvgMarkup.h"
 
 namespace fw {
 
@@ -327,21 +328,9 @@ bool isShape(std::string_view name) {
            name == "polyline" || name == "path";
 }
 
-std::string escaped(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        if (c == '&') out += "&amp;";
-        else if (c == '"') out += "&quot;";
-        else if (c == '<') out += "&lt;";
-        else out += c;
-    }
-    return out;
-}
-
 std::string startTag(const pugi::xml_node& el) {
     std::string tag = std::string("<") + el.name();
-    for (const pugi::xml_attribute& a : el.attributes()) tag += std::string(" ") + a.name() + "=\"" + escaped(a.value()) + "\"";
+    for (const pugi::xml_attribute& a : el.attributes()) tag += std::string(" ") + a.name() + "=\"" + escapedAttribute(a.value()) + "\"";
     return tag + ">";
 }
 
@@ -394,7 +383,7 @@ SvgArt::SvgArt(const std::string& text) {
     for (const pugi::xml_attribute& a : root.attributes()) {
         std::string_view n = a.name();
         if (n == "viewBox" || n == "width" || n == "height") continue;
-        m_rootAttributes += std::string(" ") + a.name() + "=\"" + escaped(a.value()) + "\"";
+        m_rootAttributes += std::string(" ") + a.name() + "=\"" + escapedAttribute(a.value()) + "\"";
     }
     // Walks the tree: groups keep their children, drawable shapes get their bounds in the
     // picture's user units, everything else (definitions, gradients, text) is kept whole.

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sdl/SvgMarkup.h"
+
 namespace fw {
 
 namespace {
@@ -289,17 +291,6 @@ std::string dashPaths(const std::vector<Polyline>& lines, std::vector<double> pa
     return d.str();
 }
 
-std::string escaped(std::string_view value) {
-    std::string out;
-    for (char c : value) {
-        if (c == '&') out += "&amp;";
-        else if (c == '"') out += "&quot;";
-        else if (c == '<') out += "&lt;";
-        else out += c;
-    }
-    return out;
-}
-
 bool isGeometry(std::string_view name) {
     static const char* const names[] = {"x", "y", "width", "height", "rx", "ry", "cx", "cy", "r",
                                         "x1", "y1", "x2", "y2", "points", "d"};
@@ -344,7 +335,7 @@ std::string dashesAsStrokes(const pugi::xml_node& el) {
     for (const pugi::xml_attribute& a : el.attributes()) {
         std::string_view n = a.name();
         if (isGeometry(n) || n == "fill" || n == "stroke-dasharray" || n == "stroke-dashoffset" || n == "id") continue;
-        out += std::string(" ") + a.name() + "=\"" + escaped(a.value()) + "\"";
+        out += std::string(" ") + a.name() + "=\"" + escapedAttribute(a.value()) + "\"";
     }
     out += "/>";
     return out;

@@ -43,6 +43,12 @@ struct PromotionServer {
         std::ofstream(dir / "mobilegames.xml", std::ios::trunc) << document;
         return server->base() + "/" + name;
     }
+    /// The same, answered only after a while: a game made with it reaches its title before the
+    /// first answer, however busy the machine.
+    std::string lateFeed(const std::string& name, const std::string& document) {
+        feed(name, document);
+        return server->base() + "/slow/400/" + name;
+    }
     /// Takes the feed of `name` away: its fetches now fail with a 404.
     void remove(const std::string& name) { std::filesystem::remove_all(root / name); }
     std::string house() const { return server->base() + "/house"; }

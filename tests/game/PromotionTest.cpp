@@ -55,9 +55,7 @@ struct PromoGame {
 };
 
 TEST(PromotionPanel, TheFeedIsAskedForWithAFourDigitNumberAndTheGameIsOfflineWhileItIsUnderWay) {
-    // The feed comes 400 ms late, so that the game reaches its title before the first answer.
-    promotionServer().feed("address", feedOf({BIG}));
-    PromoGame p(promotionServer().server->base() + "/slow/400/address");
+    PromoGame p(promotionServer().lateFeed("address", feedOf({BIG})));
     const std::regex request("http://127\\.0\\.0\\.1:[0-9]+/slow/400/address/reclm/mobilegames\\.xml\\?([0-9]{4})");
     std::smatch m;
     const std::string first = p.panel().feedRequest;
@@ -177,9 +175,7 @@ TEST(PromotionPanel, AFailedFetchAfterASetUpKeepsThePanelAsItWas) {
 }
 
 TEST(OnlineGate, TheLevelsAboveFiveStartOnlyWhileTheFeedIsOnline) {
-    // The feed comes 400 ms late, so that the game reaches its title before the first answer.
-    promotionServer().feed("gate", feedOf({BIG}));
-    PromoGame p(promotionServer().server->base() + "/slow/400/gate");
+    PromoGame p(promotionServer().lateFeed("gate", feedOf({BIG})));
     // Before the first answer the game is offline.
     p.g.run("start 6\n");
     EXPECT_EQ(p.g.screens(), std::vector<std::string>{"NoInternetScreen"});
@@ -257,12 +253,11 @@ TEST(SmallPromotion, ABoxShownBeforeItsPicturesAreInWaitsForTheFirstTickAfterThe
         bool shownAtLast;
     } cases[] = {{3, true}, {1, false}};
     for (const Case& c : cases) {
-        // The feed itself comes a little late, so that it arrives after the game reached its
-        // title and the first settle waits for it alone; its pictures come later still.
+        // The feed arrives after the game reached its title, so the first settle waits for it
+        // alone; its pictures come later still.
         const std::string slow = "{{BASE}}/slow/1500/png/254x194";
-        const std::string name = "late" + std::to_string(c.pictures);
-        promotionServer().feed(name, feedOf({BIG}, std::vector<std::string>(c.pictures, slow), "2"));
-        BoxGame b(promotionServer().server->base() + "/slow/400/" + name);
+        BoxGame b(promotionServer().lateFeed("late" + std::to_string(c.pictures),
+                                             feedOf({BIG}, std::vector<std::string>(c.pictures, slow), "2")));
         b.g.run("settle\ntick 1\n");  // the feed only: its pictures are under way
         ASSERT_TRUE(b.panel().mMiniAdsActive);
         ASSERT_FALSE(b.panel().mMiniAdsReady);
