@@ -100,13 +100,18 @@ void startGame(bool storageLoaded) {
                                                                   : "frostwheel: cannot save progress to ";
         return std::make_unique<fw::web::PersistedStore>(std::move(file), line);
     };
+    auto openBlob = [](const std::filesystem::path& folder, const std::string& name) -> std::unique_ptr<fw::BlobStore> {
+        return std::make_unique<fw::web::PersistedBlobStore>(std::make_unique<fw::FileBlobStore>(folder, name),
+                                                             "frostwheel: cannot keep the best ride's ghost: ");
+    };
     // The random seed (praise phrases, promotion order) is the clock's, unless the address names
     // one ("?seed=1"), as the runner's --seed does, so a page can be set beside a runner's shot.
     const double askedSeed = fw_js_page_number("seed");
     const std::uint64_t seed = askedSeed >= 0 ? static_cast<std::uint64_t>(askedSeed)
                                               : static_cast<std::uint64_t>(emscripten_get_now() * 1000);
     g.session = std::make_unique<fw::GameSession>(*g.host, *g.host, makeSound, g.http, ads, assets, DATA_FOLDER, seed,
-                                                  storageLoaded ? openStore : fw::GameSession::StoreOpener{});
+                                                  storageLoaded ? openStore : fw::GameSession::StoreOpener{},
+                                                  storageLoaded ? openBlob : fw::GameSession::BlobOpener{});
     // One page serves both kinds of phone: the device type is the browser's, android when it
     // does not say.
     const std::string kind = fw::web::phoneKind();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/physics/SteadyMaths.h"
 
 namespace fw {
 
@@ -160,12 +161,12 @@ void Bike::makeSuspensiiF() {
 // is limited from 0 (built fully compressed) to that travel and its motor is on.
 Joint* Bike::makeSlider(Body* part, const char* upper, const char* wheelMarker, std::optional<double> travel) {
     const Vec2 u = markerPos(upper), w = markerPos(wheelMarker);
-    const double a = std::atan2(w.x - u.x, w.y - u.y);
+    const double dx = w.x - u.x, dy = w.y - u.y, span = std::sqrt(dx * dx + dy * dy);
     physics::PrismaticJointDef d;
     d.bodyA = bodyB;
     d.bodyB = part;
     d.worldAnchor = {C.x + u.x, C.y + u.y};
-    d.worldAxis = {std::sin(a), std::cos(a)};
+    d.worldAxis = span > 0 ? Vec2{dx / span, dy / span} : Vec2{0, 1};
     if (travel) {
         d.enableLimit = true;
         d.lowerTranslation = 0;
@@ -182,10 +183,11 @@ void Bike::makeSuspensiiS() {
 }
 
 Body* Bike::makeBody(const std::string& name, const Clip& end1, const Clip& end2) {
-    const double angle = std::atan2(end1.y() - end2.y(), end1.x() - end2.x());
+    // The library's atan2 and hypot differ from build to build in the last bit; the bike must not.
+    const double angle = steady::atan2(end1.y() - end2.y(), end1.x() - end2.x());
     const Vec2 centre{POSITION.x + (end1.x() + end2.x()) / 2 / world_scale,
                       POSITION.y + (end1.y() + end2.y()) / 2 / world_scale};
-    const double length = std::hypot(end1.x() - end2.x(), end1.y() - end2.y());
+    const double dx = end1.x() - end2.x(), dy = end1.y() - end2.y(), length = std::sqrt(dx * dx + dy * dy);
     Clip::Ptr graphic;
     const bool drawn = name != tags::HIDDEN_LINK;
     if (drawn) {

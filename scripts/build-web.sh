@@ -142,5 +142,6 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DFROSTWHEEL_WEB_LIBS="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR="$tools/node-emulator" > "$build.configure.log" 2>&1 ||
   { mkdir -p "$build"; tail -40 "$build.configure.log"; exit 1; }
 mv "$build.configure.log" "$build/configure.log"
-cmake --build "$build" --target frostwheel-web -j"$jobs"
+# The page, and the ride check that node runs to show both builds ride alike.
+cmake --build "$build" --target frostwheel-web frostwheel-ridecheck -j"$jobs"
 say "the page is in $build/web/"

@@ -8,7 +8,7 @@ namespace fw {
 
 GameSession::GameSession(Host& host, Clock& clock, const SoundFactory& makeSound, HttpClient& http, AdService& ads,
                          std::filesystem::path assetsDir, std::filesystem::path data, std::uint64_t seed,
-                         StoreOpener openStore)
+                         StoreOpener openStore, BlobOpener openBlob)
     : catalog(std::move(assetsDir)),
       sound(makeSound(catalog)),
       random(seed),
@@ -17,7 +17,10 @@ GameSession::GameSession(Host& host, Clock& clock, const SoundFactory& makeSound
                    if (open) return open(dataDir, name);
                    return std::make_unique<FileKeyValueStore>(dataDir, name);
                },
-               [this](const std::string& name) { return std::make_unique<FileBlobStore>(dataDir, name); }},
+               [this, open = std::move(openBlob)](const std::string& name) -> std::unique_ptr<BlobStore> {
+                   if (open) return open(dataDir, name);
+                   return std::make_unique<FileBlobStore>(dataDir, name);
+               }},
       dataDir(std::move(data)) {
     // The layout is computed once, from the size the game starts in: so is what can be clicked.
     const ScreenSize screen = host.fullScreenSize();

@@ -19,9 +19,12 @@ public:
     /// Opens a named record in the data folder; by default a FileKeyValueStore there.
     using StoreOpener = std::function<std::unique_ptr<KeyValueStore>(const std::filesystem::path& dataDir,
                                                                      const std::string& recordName)>;
+    /// Opens a named bytes record in the data folder; by default a FileBlobStore there.
+    using BlobOpener = std::function<std::unique_ptr<BlobStore>(const std::filesystem::path& dataDir,
+                                                                const std::string& recordName)>;
     GameSession(Host& host, Clock& clock, const SoundFactory& makeSound, HttpClient& http, AdService& ads,
                 std::filesystem::path assetsDir, std::filesystem::path dataDir, std::uint64_t seed,
-                StoreOpener openStore = {});
+                StoreOpener openStore = {}, BlobOpener openBlob = {});
     ~GameSession();
 
     /// Makes the game root (the splash starts). Settings of `shared` (the device type, the

@@ -21,11 +21,23 @@ void storageLoaded(bool ok);
 /// Called by the page when a write-back has finished; `error` is the browser's reason, "" when ok.
 void storageSynced(bool ok, const std::string& error);
 
-/// A record in the mounted folder: every successful flush asks for a write-back to the
-/// browser's storage (writes that come while one is under way are folded into the next).
+/// Something in the mounted folder that waits for a write-back to the browser's storage and hears
+/// how it went. Writes that come while one is under way are folded into the next.
+class WriteBackWaiter {
+public:
+    virtual ~WriteBackWaiter();
+    /// The write-back that carried this one's last write failed or went through.
+    virtual void persisted(bool ok, const std::string& error) = 0;
+
+protected:
+    /// Queues this one for a write-back and starts one unless one is under way.
+    void askForWriteBack();
+};
+
+/// A record in the mounted folder: every successful flush asks for a write-back.
 /// `failureLine` begins the line printed when that write-back fails (the desktop's
 /// "frostwheel: cannot save progress to "), the record's file and the reason follow it.
-class PersistedStore : public KeyValueStore {
+class PersistedStore : public KeyValueStore, public WriteBackWaiter {
 public:
     PersistedStore(std::unique_ptr<FileKeyValueStore> file, std::string failureLine);
     ~PersistedStore() override;
@@ -37,12 +49,29 @@ public:
     /// The file write's problem, else the last write-back's, as "<file>: <reason>".
     std::string lastWriteProblem() const override;
 
-    /// The write-back of this record failed (reported once until one succeeds again) or went
-    /// through.
-    void persisted(bool ok, const std::string& error);
+    /// Reported once until a write-back succeeds again.
+    void persisted(bool ok, const std::string& error) override;
 
 private:
     std::unique_ptr<FileKeyValueStore> m_file;
+    std::string m_failureLine;
+    std::string m_persistProblem;
+};
+
+/// A bytes record (a best ride's ghost) in the mounted folder: every write or removal that
+/// succeeds asks for a write-back; a failed one is said on a line that begins with `failureLine`.
+class PersistedBlobStore : public BlobStore, public WriteBackWaiter {
+public:
+    PersistedBlobStore(std::unique_ptr<FileBlobStore> file, std::string failureLine);
+    std::optional<std::string> read() override { return m_file->read(); }
+    bool write(const std::string& bytes) override;
+    bool remove() override;
+    /// The file's own problem, else the last write-back's.
+    std::string problem() const override;
+    void persisted(bool ok, const std::string& error) override;
+
+private:
+    std::unique_ptr<FileBlobStore> m_file;
     std::string m_failureLine;
     std::string m_persistProblem;
 };

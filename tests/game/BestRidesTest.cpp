@@ -82,33 +82,33 @@ TEST(BestRides, LevelOneByItsTouchRideAndThenItsKeyRideKeepsTheBestTheMedalAndTh
     g.run("click Interfata.pauseBtn\nclick Pauza.meniu\n");
     g.run(rideFromItsStart("level1.sim"));
     ASSERT_TRUE(g.showing("Win"));
-    EXPECT_EQ(game.raceState.gameTime, 11567);
-    EXPECT_EQ(game.bestTimes().best(1), 11567);
-    EXPECT_EQ(text(game, "Win.best"), "Best: 00:11.56");
+    EXPECT_EQ(game.raceState.gameTime, 11533);
+    EXPECT_EQ(game.bestTimes().best(1), 11533);
+    EXPECT_EQ(text(game, "Win.best"), "Best: 00:11.53");
     EXPECT_EQ(text(game, "Win.newBest"), "New best!");
     EXPECT_EQ(shownMedal(game, "Win"), medalFrame(Medal::Gold));
     dump = g.run("dump\n");
     EXPECT_NE(dump.find("\"medal\":\"gold\""), std::string::npos) << dump;
-    EXPECT_NE(dump.find("\"bests\":{\"level1\":11567}"), std::string::npos);
+    EXPECT_NE(dump.find("\"bests\":{\"level1\":11533}"), std::string::npos);
 
     // The touch ride again: slower, so the best and its ghost stay those of the keyed ride.
     g.run("click Win.nextLevel\ntick 2\nstart 1\ntick 2\n");
     ASSERT_TRUE(ghost(game));
-    EXPECT_EQ(ghost(game)->ride().timeMs, 11567);
-    EXPECT_EQ(ghost(game)->ride().ticks(), 24u + 293 + 30 - 1) << "one pose a tick, up to the tick that hands over";
+    EXPECT_EQ(ghost(game)->ride().timeMs, 11533);
+    EXPECT_EQ(ghost(game)->ride().ticks(), 24u + 168 + 12 + 112 + 30 - 1) << "one pose a tick, up to the tick that hands over";
     g.run("touch down 7 600 300\ntick 488\ntouch up 7 600 300\ntick 10\n");
     ASSERT_TRUE(g.showing("Win"));
     EXPECT_EQ(text(game, "Win.newBest"), "");
-    EXPECT_EQ(text(game, "Win.best"), "Best: 00:11.56");
+    EXPECT_EQ(text(game, "Win.best"), "Best: 00:11.53");
     EXPECT_EQ(shownMedal(game, "Win"), medalFrame(medalFor(1, game.raceState.gameTime)));
-    EXPECT_EQ(game.bestTimes().best(1), 11567);
+    EXPECT_EQ(game.bestTimes().best(1), 11533);
 }
 
 TEST(BestRides, TheGhostKeepsStepWithTheSameRideAcrossAPauseTheExitPopupAndFocusLoss) {
     SimGame g;
     g.run(replay("level1.sim"));
     Main& game = g.game();
-    ASSERT_EQ(game.bestTimes().best(1), 11567);
+    ASSERT_EQ(game.bestTimes().best(1), 11533);
 
     // The same keys again from a fresh start: at every count of unfrozen ticks the ghost's chassis
     // stands where the bike's does, however long the race was frozen in between.
@@ -137,11 +137,14 @@ TEST(BestRides, TheGhostKeepsStepWithTheSameRideAcrossAPauseTheExitPopupAndFocus
     inStep("after the pause");
     g.run(std::string("key down Back\ntick 40\nclick ExitPopup.noBtn\n") + holdAgain + "tick 30\n");
     inStep("after the exit popup");
-    g.run("focus lost\ntick 40\nfocus gained\ntick 30\n");
+    g.run("focus lost\ntick 40\nfocus gained\ntick 28\n");
     inStep("after focus came back");
-    g.run("tick 123\nkey up Up\nkey up Space\ntick 30\n");
+    g.run("key up Space\nkey down Right\ntick 12\nkey up Right\nkey down Space\ntick 112\n"
+          "key up Up\nkey up Space\ntick 30\n");
     ASSERT_TRUE(g.showing("Win"));
-    EXPECT_EQ(game.raceState.gameTime, 11567) << "the same ride, the frozen spans left out";
+    // The race clock reads whole milliseconds, so each of the three frozen spans may move the
+    // total by one.
+    EXPECT_NEAR(game.raceState.gameTime, 11533, 3) << "the same ride, the frozen spans left out";
     EXPECT_EQ(text(game, "Win.newBest"), "") << "an equal time is no new best";
 }
 
@@ -192,7 +195,7 @@ TEST(BestRides, TheGhostSwitchIsKeptClicksAndDoesNothingWhileInactive) {
     again.run("start 1\ntick 5\n");
     EXPECT_FALSE(again.game().settingsRecord().ghostsOn()) << "the choice is kept";
     EXPECT_FALSE(ghost(again.game())) << "no ghost rides while they are switched off";
-    EXPECT_EQ(again.game().bestTimes().best(1), 11567) << "the best is kept across a restart";
+    EXPECT_EQ(again.game().bestTimes().best(1), 11533) << "the best is kept across a restart";
 }
 
 }  // namespace

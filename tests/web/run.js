@@ -1,6 +1,7 @@
 // Frostwheel's page in Debian's headless Chromium, played as a player would: at 1280x720 with the
 // mouse and at a phone's 844x390 (device scale 3) with touch. Each state it reaches is compared
-// with the runner's shot of the same state. Prints what it measured; exits non-zero on a failure.
+// with the runner's shot of the same state; before that, the recorded rides are replayed in both builds
+// and must match. Prints what it measured; exits non-zero on a failure.
 // Usage: node run.js PAGE_DIR PROMO_DIR RUNNER [OUT_DIR]
 'use strict';
 const fs = require('fs');
@@ -8,6 +9,7 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { startServer } = require('./server');
 const { runnerShots, difference, writeDifference, PNG } = require('./shots');
+const { checkRides } = require('./rides');
 
 const [pageDir, promoDir, sim, outDir = fs.mkdtempSync('/tmp/fw-webtest-')] = process.argv.slice(2);
 fs.mkdirSync(outDir, { recursive: true });
@@ -104,6 +106,11 @@ class Player {
     return this.page.evaluate(() => {
       try { return Module.FS.readFile('/data/FrostwheelProgress.xml', { encoding: 'utf8' }); } catch (e) { return ''; }
     });
+  }
+  async fileSize(file) {
+    return this.page.evaluate((f) => {
+      try { return Module.FS.stat(f).size; } catch (e) { return 0; }
+    }, file);
   }
   async audioState() {
     return this.page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
@@ -323,6 +330,7 @@ shot nointernet`);
   await page.reload();
   await p.started();
   check(/key="selectableLevel" type="number">2</.test(await p.progress()), `${view.name}: the progress record is there after a reload`);
+  check((await p.fileSize('/data/FrostwheelGhost1.bin')) > 0, `${view.name}: so is the ghost of the winning ride`);
   await p.waitFor(ref.title, 'title-again', 15000);
 
   // The promotion panel slid out and back, and the level grid with level 2 open, as the runner
@@ -456,6 +464,18 @@ shot exit`, await p.progress());
 }
 
 (async () => {
+  // The rides first: they need no browser, and a physics that differs explains much that follows.
+  try {
+    const ms = checkRides(check, {
+      desktopTool: path.join(path.dirname(sim), 'frostwheel-ridecheck'),
+      webTool: path.join(path.dirname(pageDir), 'frostwheel-ridecheck.js'),
+      assets: path.dirname(promoDir),
+      ridesDir: path.join(path.dirname(promoDir), '..', 'tests', 'replays'),
+    });
+    figures['recorded rides in both builds'] = `${ms} ms`;
+  } catch (e) {
+    check(false, 'rides: the ride check ran in both builds (' + (e && e.message ? e.message : e) + ')');
+  }
   const server = await startServer(pageDir, promoDir);
   const args = ['--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required', '--mute-audio'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');

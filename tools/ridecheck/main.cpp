@@ -1,0 +1,102 @@
+// frostwheel-ridecheck: replays recorded rides and prints one line for each: how the race ended,
+// its race time, and a fingerprint of the bike's path (the chassis's position and angle after
+// every line of the script, bit for bit). The desktop build and the browser build (run by node)
+// must print the same lines: a ride is the same ride in both.
+//
+//   frostwheel-ridecheck ASSETS_DIR RIDE.sim...
+//
+// Exits 1 when a ride cannot be read or run, 0 otherwise (a lost ride is a result, not an error).
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "app/shared/SimRunner.h"
+
+namespace {
+
+/// The text after `"key":` in a dump line, up to the next comma or brace.
+std::string field(const std::string& json, const std::string& key, std::size_t from = 0) {
+    const std::string pattern = "\"" + key + "\":";
+    std::size_t at = json.find(pattern, from);
+    if (at == std::string::npos) return "";
+    at += pattern.size();
+    if (json[at] == '"') return json.substr(at + 1, json.find('"', at + 1) - at - 1);
+    return json.substr(at, json.find_first_of(",}", at) - at);
+}
+
+/// FNV-1a over the bits of the numbers read back, so how a build prints them does not matter.
+struct Fingerprint {
+    std::uint64_t value = 1469598103934665603ull;
+    void add(double v) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i) {
+            value ^= (bits >> (8 * i)) & 0xff;
+            value *= 1099511628211ull;
+        }
+    }
+};
+
+std::string lastDump(fw::SimRunner& runner) {
+    std::ostringstream out;
+    runner.command("dump", out);
+    std::string text = out.str();
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
+}
+
+bool replay(const std::filesystem::path& assets, const std::filesystem::path& ride, int index) {
+    std::ifstream file(ride);
+    if (!file) {
+        std::cerr << "frostwheel-ridecheck: cannot read " << ride << '\n';
+        return false;
+    }
+    fw::SimOptions options;
+    options.assetsDir = assets;
+    options.dataDir = std::filesystem::temp_directory_path() /
+                      ("frostwheel-ridecheck-" + std::to_string(index));
+    std::filesystem::remove_all(options.dataDir);
+    std::filesystem::create_directories(options.dataDir);
+    options.cannedFeed = fw::EMPTY_FEED;  // the levels past the free ones start only online
+    fw::SimRunner runner(options);
+
+    Fingerprint path;
+    std::string line, dump;
+    int lineNo = 0;
+    while (std::getline(file, line)) {
+        ++lineNo;
+        if (line.empty() || line[0] == '#' || line.rfind("dump", 0) == 0) continue;
+        std::ostringstream ignored;
+        if (std::string error = runner.command(line, ignored); !error.empty()) {
+            std::cerr << "frostwheel-ridecheck: " << ride << " line " << lineNo << ": " << error << '\n';
+            return false;
+        }
+        dump = lastDump(runner);
+        const std::size_t bike = dump.find("\"bike\":{");
+        if (bike == std::string::npos) continue;
+        for (const char* key : {"x", "y", "angle"}) path.add(std::strtod(field(dump, key, bike).c_str(), nullptr));
+    }
+    std::cout << ride.stem().string() << ' ' << field(dump, "result") << ' ' << field(dump, "gameTime") << ' '
+              << std::hex << std::setw(16) << std::setfill('0') << path.value << std::dec << '\n';
+    std::filesystem::remove_all(options.dataDir);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "usage: frostwheel-ridecheck ASSETS_DIR RIDE.sim...\n";
+        return 2;
+    }
+    bool ok = true;
+    for (int i = 2; i < argc; ++i) ok = replay(argv[1], argv[i], i) && ok;
+    return ok ? 0 : 1;
+}
