@@ -6,18 +6,19 @@ namespace fw::steady {
 
 namespace {
 
-// pi / 2 in three parts of 33 significant bits each: k times a part is exact for |k| < 2^20, so the
-// reduction below loses nothing for any angle a ride reaches.
+// pi / 2 in two parts: the first of 33 significant bits, so k times it is exact for |k| < 2^20,
+// the second the rest to a double's precision; ample for a float's angle.
 constexpr double HALF_PI_1 = 0x1.921fb544p+0;
-constexpr double HALF_PI_2 = 0x1.0b4611a6p-34;
-constexpr double HALF_PI_3 = 0x1.3198a2ep-69;
+constexpr double HALF_PI_2 = 0x1.0b4611a626331p-34;
 constexpr double TWO_OVER_PI = 0x1.45f306dc9c883p-1;
 constexpr double TWO_PI = 0x1.921fb54442d18p+2;
 constexpr double PI = 0x1.921fb54442d18p+1;
 constexpr double HALF_PI = 0x1.921fb54442d18p+0;
 constexpr double QUARTER_PI = 0x1.921fb54442d18p-1;
-/// Past this the quarter-turn count no longer fits the exact products above.
+/// Past this the quarter-turn count no longer fits the exact product above.
 constexpr double LARGE_ANGLE = 1.0e6;
+/// Adding and taking away 1.5 x 2^52 rounds a double below 2^51 to a whole number, ties to even.
+constexpr double ROUNDER = 0x1.8p52;
 
 /// 1 / n!, folded by the compiler with IEEE division (so the same constant in every build).
 constexpr double inverseFactorial(int n) {
@@ -26,59 +27,42 @@ constexpr double inverseFactorial(int n) {
     return v;
 }
 
-/// sin r and cos r for |r| <= pi/4 by their Taylor series, to about 1e-15: ample for a float.
-double sinNear(double r) {
-    const double r2 = r * r;
-    double p = -inverseFactorial(15);
-    p = p * r2 + inverseFactorial(13);
-    p = p * r2 - inverseFactorial(11);
-    p = p * r2 + inverseFactorial(9);
-    p = p * r2 - inverseFactorial(7);
-    p = p * r2 + inverseFactorial(5);
-    p = p * r2 - inverseFactorial(3);
-    return r + r * r2 * p;
+/// sin r and cos r for |r| <= pi/4 by their Taylor series, to within 1e-11 (a ten-thousandth of a
+/// float's last place). The terms are summed in pairs (r2, r4 and r8 side by side) rather than one
+/// after another: the same arithmetic in every build, in half the time a chain would take.
+double sinNear(double r, double r2, double r4, double r8) {
+    const double low = inverseFactorial(3) - inverseFactorial(5) * r2;
+    const double high = inverseFactorial(7) - inverseFactorial(9) * r2;
+    return r - r * r2 * ((low + r4 * high) + r8 * inverseFactorial(11));
 }
 
-double cosNear(double r) {
-    const double r2 = r * r;
-    double p = inverseFactorial(16);
-    p = p * r2 - inverseFactorial(14);
-    p = p * r2 + inverseFactorial(12);
-    p = p * r2 - inverseFactorial(10);
-    p = p * r2 + inverseFactorial(8);
-    p = p * r2 - inverseFactorial(6);
-    p = p * r2 + inverseFactorial(4);
-    return 1 - 0.5 * r2 + r2 * r2 * p;
+double cosNear(double r2, double r4, double r8) {
+    const double low = inverseFactorial(4) - inverseFactorial(6) * r2;
+    const double high = inverseFactorial(8) - inverseFactorial(10) * r2;
+    return (1 - 0.5 * r2) + r4 * ((low + r4 * high) + r8 * inverseFactorial(12));
 }
 
-/// x as a whole number of quarter turns (mod 4) and what is left, |rest| <= pi/4.
-struct QuarterTurns {
-    int quadrant;
-    double rest;
-};
+// The quadrant's signs: sin and cos of q quarter turns plus r are (+-sin r or +-cos r), chosen
+// by table rather than by branches, which a physics step's angles would make unpredictable.
+constexpr double SINE_SIGN[4] = {1, 1, -1, -1};
+constexpr double COSINE_SIGN[4] = {1, -1, -1, 1};
 
-QuarterTurns reduce(double x) {
-    if (std::fabs(x) > LARGE_ANGLE) x = std::fmod(x, TWO_PI);  // exact
-    const double k = std::nearbyint(x * TWO_OVER_PI);             // exact, ties to even
-    const double rest = ((x - k * HALF_PI_1) - k * HALF_PI_2) - k * HALF_PI_3;
-    const long long whole = static_cast<long long>(k);
-    return {static_cast<int>(whole & 3), rest};
-}
-
-void sinCos(float x, double& sine, double& cosine) {
+inline void sinCos(float x, double& sine, double& cosine) {
     if (x == 0) {  // keeps the sign of a zero, as the reduction would not
         sine = x;
         cosine = 1;
         return;
     }
-    const QuarterTurns q = reduce(x);
-    const double s = sinNear(q.rest), c = cosNear(q.rest);
-    switch (q.quadrant) {
-        case 0: sine = s; cosine = c; break;
-        case 1: sine = c; cosine = -s; break;
-        case 2: sine = -s; cosine = -c; break;
-        default: sine = -c; cosine = s; break;
-    }
+    double angle = x;
+    if (std::fabs(angle) > LARGE_ANGLE) angle = std::fmod(angle, TWO_PI);  // exact
+    const double k = (angle * TWO_OVER_PI + ROUNDER) - ROUNDER;
+    const double r = (angle - k * HALF_PI_1) - k * HALF_PI_2;
+    const double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const unsigned quadrant = static_cast<unsigned>(static_cast<long long>(k)) & 3;
+    const double s = sinNear(r, r2, r4, r8), c = cosNear(r2, r4, r8);
+    const bool odd = quadrant & 1;
+    sine = (odd ? c : s) * SINE_SIGN[quadrant];
+    cosine = (odd ? s : c) * COSINE_SIGN[quadrant];
 }
 
 /// atan t for 0 <= t <= 1: the angle is halved until its tangent is below 0.2, then the series.
