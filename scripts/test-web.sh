@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the page (scripts/build-web.sh) and plays it in Debian's headless Chromium, driven by
+# Builds the page (scripts/build-web.sh), replays the recorded rides in both builds (they must
+# match), and plays the page in Debian's headless Chromium, driven by
 # npm's puppeteer-core (tests/web, no browser download): at 1280x720 with the mouse and at a
 # phone's 844x390 (device scale 3) with touch, each state compared with the runner's shot of it.
 #   FROSTWHEEL_BUILD_DIR   the desktop build whose frostwheel-sim draws the reference shots
@@ -17,6 +18,8 @@ if [ ! -x "$build/frostwheel-sim" ]; then
   "$here/scripts/setup.sh"
   FROSTWHEEL_BUILD_DIR="$build" "$here/scripts/build.sh"
 fi
+# The desktop's half of the ride comparison, in a build folder made before it existed.
+[ -x "$build/frostwheel-ridecheck" ] || cmake --build "$build" --target frostwheel-ridecheck -j"$(nproc)"
 
 need=()
 dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed" || need+=(chromium)
