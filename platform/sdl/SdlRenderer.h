@@ -146,8 +146,9 @@ private:
     SDL_Renderer* m_renderer;
     std::filesystem::path m_assetsDir;
     std::filesystem::path m_regularFace, m_boldFace;  ///< as checked when made
-    Uint32 m_textureFormat;  ///< the output's channel order, so copies need no conversion
+    // Before the texture format: finding that out sets it.
     bool m_software = false;
+    Uint32 m_textureFormat;  ///< the output's channel order, so copies need no conversion
     std::unique_ptr<ArtTiles> m_art;
     ByteCache<Texture> m_text;
     ByteCache<PictureTexture> m_pictures;
