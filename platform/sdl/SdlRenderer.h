@@ -18,6 +18,7 @@ struct _TTF_Font;
 #include "platform/display/Stage.h"
 #include "platform/sdl/ArtTiles.h"
 #include "platform/sdl/ByteCache.h"
+#include "platform/sdl/TurnedPixels.h"
 
 namespace fw {
 
@@ -60,11 +61,14 @@ public:
     struct CacheUse {
         CacheFigures art, text, layers, pictures;
         CacheFigures wholePictures;  ///< turned pictures larger than a tile, each in one texture
+        CacheFigures turnedCopies;   ///< see-through turned pictures turned ahead, at whole steps
         std::size_t svgSources = 0;  ///< parsed pictures kept for rasterising
         std::size_t fonts = 0;       ///< open text faces (a count)
         long cellsRasterised = 0;
     };
     CacheUse cacheUse() const;
+    /// Milliseconds spent rasterising art since the renderer was made, draws and preparing alike.
+    double rasterMs() const { return m_art->rasterMs(); }
     /// Starts the peaks of cacheUse() again from what is held now.
     void resetCachePeaks();
 
@@ -114,6 +118,23 @@ private:
         int x = 0, y = 0;      ///< aligned: the device pixel of the picture's top-left corner
     };
     struct PrefetchCandidate;
+    /// A see-through turned picture turned by the CPU at one whole step, or (at no step) the
+    /// picture's upright pixels it is turned from.
+    struct TurnedCopy {
+        Texture image;
+        PixelBlock upright;
+        std::size_t bytes() const { return image.bytes() + upright.bytes(); }
+        void release() {
+            image.release();
+            upright.pixels = {};
+        }
+    };
+    struct TurnCandidate {
+        const Clip* clip;
+        double k;
+        Uint8 alpha;  ///< baked into the tile
+        int step;
+    };
     /// The part of the output drawing may reach: all of it, or what the clip rectangles of the
     /// clips being drawn leave of it (then SDL's clip rectangle).
     struct Region {
@@ -134,12 +155,20 @@ private:
     /// A picture larger than a tile put together in one texture (for turning it whole), made if
     /// there is none; nullptr when the renderer cannot hold it.
     const Texture* wholePicture(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid, Uint8 baked);
+    /// Whether turned art drawn this way is copied from a picture turned at the nearest whole
+    /// step instead of being turned by SDL on each draw.
+    bool turnsInSteps(const ArtPlan& plan, const ArtTiles::Grid& grid, Uint8 baked, bool flipped) const;
+    /// The tile's picture turned by `step` whole steps, made if there is none and `make`;
+    /// nullptr when there is none or it cannot be made.
+    const Texture* turnedCopy(const Clip& clip, double k, Uint8 baked, const ArtTiles::Finished& tile, int step,
+                              bool make);
     /// Narrows the region drawn into to its part within `onDevice`; false (and the region as it
     /// was) when nothing of it is left.
     bool narrowRegion(const Rect& onDevice);
     void drawText(Clip& clip, const Affine& m, double alpha);
     void drawPicture(Clip& clip, const Affine& m, double alpha);
-    void collect(Clip& clip, const Placement& parent, int outW, int outH, std::vector<PrefetchCandidate>& out);
+    void collect(Clip& clip, const Placement& parent, int outW, int outH, std::vector<PrefetchCandidate>& out,
+                 std::vector<TurnCandidate>& turns);
     ::_TTF_Font* font(bool bold, int pixelSize, int outline);
     SDL_Surface* inTextureOrder(SDL_Surface* surface) const;
 
@@ -155,6 +184,7 @@ private:
     ByteCache<CachedLayer> m_layers;
     ByteCache<Font> m_fonts;
     ByteCache<Texture> m_wholePictures;
+    ByteCache<TurnedCopy> m_turnedCopies;
     int m_budgetW = 0, m_budgetH = 0;  ///< the output size the budgets were set for
     bool m_drawingLayer = false;
     Region m_region;

@@ -1,0 +1,26 @@
+#pragma once
+// A picture's pixels turned about their centre on the CPU, for the software renderer to copy
+// upright afterwards: its own rotating copy turns into a temporary surface on every draw, the
+// costliest thing it does.
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace fw {
+
+/// 32-bit pixels with straight (not premultiplied) alpha in any channel order, row by row.
+struct PixelBlock {
+    int w = 0, h = 0;
+    std::vector<Uint32> pixels;
+    std::size_t bytes() const { return pixels.size() * sizeof(Uint32); }
+};
+
+/// `upright` turned clockwise by `degrees` (as SDL_RenderCopyEx turns on the screen) about its
+/// centre, into a block just large enough for every turned pixel; its centre is the picture's.
+/// `smooth` samples between pixels (each channel interpolated, as SDL's linear scaling does),
+/// else each pixel takes its nearest.
+PixelBlock turnPixels(const PixelBlock& upright, double degrees, bool smooth);
+
+}  // namespace fw
