@@ -37,11 +37,12 @@ constexpr std::size_t WHOLE_PICTURES_KEPT = 2;   // turned pictures larger than 
 constexpr std::size_t TURNED_BUDGET = 4 * MB;
 constexpr std::size_t TURNED_BUDGET_LEAST = 2 * MB;
 
-// Art at least half see-through (its steady alpha baked into its tiles: the ghost) is turned in
-// whole steps of TURN_STEP degrees, each step turned once by the CPU and then copied upright:
-// half a step out does not show through it, while SDL's software renderer turns a picture into a
-// new surface on every draw, its costliest copy. Preparing looks ahead as far as the picture
-// turned over the last tick, and at most this many steps.
+// Art of one tile at least half see-through (its steady alpha baked into its tiles: the ghost)
+// is turned in whole steps of TURN_STEP degrees, each step turned once by the CPU and then
+// copied upright: half a step out does not show through it, while SDL's software renderer turns
+// a picture into a new surface on every draw, its costliest copy. Upright or turned, it is then
+// copied in pieces, its solid parts at a steady transparency. Preparing looks ahead as far as the
+// picture turned over the last tick, and at most this many steps.
 constexpr Uint8 STEPPED_TURN_ALPHA = 128;
 constexpr double TURN_STEP = 1.0;
 constexpr int TURN_LOOKAHEAD_STEPS = 6;
@@ -124,6 +125,17 @@ bool meets(const Rect& a, const Rect& b) {
 int floorPixel(double v) { return static_cast<int>(std::floor(v + 1e-6)); }
 
 bool mirrored(const Affine& m) { return (m.a * m.d - m.b * m.c) < 0; }
+
+// The same channel order with the alpha byte unused; UNKNOWN for other layouts.
+Uint32 withoutAlpha(Uint32 format) {
+    switch (format) {
+        case SDL_PIXELFORMAT_ARGB8888: return SDL_PIXELFORMAT_XRGB8888;
+        case SDL_PIXELFORMAT_ABGR8888: return SDL_PIXELFORMAT_XBGR8888;
+        case SDL_PIXELFORMAT_RGBA8888: return SDL_PIXELFORMAT_RGBX8888;
+        case SDL_PIXELFORMAT_BGRA8888: return SDL_PIXELFORMAT_BGRX8888;
+        default: return SDL_PIXELFORMAT_UNKNOWN;
+    }
+}
 
 /// The angle SDL's turning copy takes for `m` (of a mirrored one, after its horizontal flip).
 double copyAngle(const Affine& m) {
@@ -410,6 +422,17 @@ void SdlRenderer::drawArt(Clip& clip, const Placement& p) {
     Uint8 baked = 255;
     if (p.steadyAlpha && alpha < 255) std::swap(baked, alpha);
     if (plan.aligned) {
+        // Upright, once its tile is done, it is copied in pieces like turned see-through art.
+        const ArtTiles::Id whole{clip.artSource(), box, plan.k, 0, 0, baked};
+        if (copiesInPieces(plan, grid, baked, false) && m_art->ready(whole, m_draws)) {
+            const ArtTiles::Finished* f = m_art->finished(whole, m_draws);
+            if (f && !f->texture) return;  // wholly clear
+            if (const TurnedCopy* copy = f ? turnedCopy(clip, plan.k, baked, *f, 0, true) : nullptr) {
+                // Its pixels start one in from the copy's edge.
+                drawTurnedCopy(*copy, plan.x + f->inTile.x - 1, plan.y + f->inTile.y - 1, baked, alpha);
+                return;
+            }
+        }
         for (int ty = 0; ty < grid.rows; ++ty) {
             for (int tx = 0; tx < grid.cols; ++tx) {
                 SDL_Rect t = grid.tile(tx, ty);
@@ -435,14 +458,12 @@ void SdlRenderer::drawArt(Clip& clip, const Placement& p) {
     const double angle = copyAngle(m);
     Rect part{box.x + f->inTile.x / plan.k, box.y + f->inTile.y / plan.k, f->inTile.w / plan.k, f->inTile.h / plan.k};
     Point c = m.apply({part.x + part.width / 2, part.y + part.height / 2});
-    if (turnsInSteps(plan, grid, baked, flipX)) {
+    if (copiesInPieces(plan, grid, baked, flipX)) {
         const int step = static_cast<int>(std::lround(angle / TURN_STEP));
-        if (const Texture* turned = turnedCopy(clip, plan.k, baked, *f, step, true)) {
+        if (const TurnedCopy* turned = turnedCopy(clip, plan.k, baked, *f, step, true)) {
             // Its centre is the picture's: on the pixel nearest to where that falls.
-            SDL_Rect dst{static_cast<int>(std::floor(c.x - turned->w / 2.0 + 0.5)),
-                         static_cast<int>(std::floor(c.y - turned->h / 2.0 + 0.5)), turned->w, turned->h};
-            SDL_SetTextureAlphaMod(turned->texture, alpha);
-            SDL_RenderCopy(m_renderer, turned->texture, nullptr, &dst);
+            drawTurnedCopy(*turned, static_cast<int>(std::floor(c.x - turned->image.w / 2.0 + 0.5)),
+                           static_cast<int>(std::floor(c.y - turned->image.h / 2.0 + 0.5)), baked, alpha);
             return;
         }
     }
@@ -570,20 +591,19 @@ const SdlRenderer::Texture* SdlRenderer::wholePicture(Clip& clip, const ArtPlan&
     return kept.texture ? &kept : nullptr;
 }
 
-bool SdlRenderer::turnsInSteps(const ArtPlan& plan, const ArtTiles::Grid& grid, Uint8 baked, bool flipped) const {
-    return m_software && plan.exact && !plan.aligned && grid.cols == 1 && grid.rows == 1 &&
-           baked <= STEPPED_TURN_ALPHA && !flipped;
+bool SdlRenderer::copiesInPieces(const ArtPlan& plan, const ArtTiles::Grid& grid, Uint8 baked, bool flipped) const {
+    return m_software && plan.exact && grid.cols == 1 && grid.rows == 1 && baked <= STEPPED_TURN_ALPHA && !flipped;
 }
 
-const SdlRenderer::Texture* SdlRenderer::turnedCopy(const Clip& clip, double k, Uint8 baked,
-                                                    const ArtTiles::Finished& tile, int step, bool make) {
+const SdlRenderer::TurnedCopy* SdlRenderer::turnedCopy(const Clip& clip, double k, Uint8 baked,
+                                                       const ArtTiles::Finished& tile, int step, bool make) {
     const Rect& box = clip.artRect();
     std::ostringstream picture;
     picture.precision(12);
     picture << clip.artSource() << '|' << box.x << ',' << box.y << ',' << box.width << ',' << box.height << '@' << k
             << '%' << static_cast<int>(baked) << '^';
     const std::string key = picture.str() + std::to_string(step);
-    if (TurnedCopy* t = m_turnedCopies.find(key, m_draws)) return t->image.texture ? &t->image : nullptr;
+    if (TurnedCopy* t = m_turnedCopies.find(key, m_draws)) return t->image.texture ? t : nullptr;
     if (!make || !tile.texture) return nullptr;
     // The upright pixels, read back from the tile's texture once and kept beside its turns.
     const std::string uprightKey = picture.str() + "upright";
@@ -624,11 +644,43 @@ const SdlRenderer::Texture* SdlRenderer::turnedCopy(const Clip& clip, double k, 
             SDL_SetTextureBlendMode(made.image.texture, SDL_BLENDMODE_BLEND);
             made.image.w = turned.w;
             made.image.h = turned.h;
+            made.pieces = splitPieces(turned, baked);
+            // The solid pieces come from a twin without an alpha channel, copied at the art's
+            // steady transparency; without one they are blended like the rest.
+            const Uint32 opaqueFormat = withoutAlpha(m_textureFormat);
+            if (!made.pieces.solid.empty() && opaqueFormat != SDL_PIXELFORMAT_UNKNOWN)
+                made.solid.texture =
+                    SDL_CreateTexture(m_renderer, opaqueFormat, SDL_TEXTUREACCESS_STATIC, turned.w, turned.h);
+            if (made.solid.texture) {
+                SDL_UpdateTexture(made.solid.texture, nullptr, turned.pixels.data(), turned.w * 4);
+                SDL_SetTextureBlendMode(made.solid.texture, SDL_BLENDMODE_BLEND);
+                made.solid.w = turned.w;
+                made.solid.h = turned.h;
+            } else {
+                auto& mixed = made.pieces.mixed;
+                mixed.insert(mixed.end(), made.pieces.solid.begin(), made.pieces.solid.end());
+                made.pieces.solid.clear();
+            }
         }
     }
     // A copy that could not be made is remembered as such, not tried again on every draw.
     TurnedCopy& kept = m_turnedCopies.insert(key, std::move(made), m_draws);
-    return kept.image.texture ? &kept.image : nullptr;
+    return kept.image.texture ? &kept : nullptr;
+}
+
+void SdlRenderer::drawTurnedCopy(const TurnedCopy& copy, int x, int y, Uint8 baked, Uint8 alpha) {
+    if (copy.solid.texture) {
+        SDL_SetTextureAlphaMod(copy.solid.texture, static_cast<Uint8>((baked * alpha + 127) / 255));
+        for (const SDL_Rect& piece : copy.pieces.solid) {
+            SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
+            SDL_RenderCopy(m_renderer, copy.solid.texture, &piece, &dst);
+        }
+    }
+    SDL_SetTextureAlphaMod(copy.image.texture, alpha);
+    for (const SDL_Rect& piece : copy.pieces.mixed) {
+        SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
+        SDL_RenderCopy(m_renderer, copy.image.texture, &piece, &dst);
+    }
 }
 
 void SdlRenderer::drawPicture(Clip& clip, const Affine& m, double alpha) {
@@ -706,7 +758,7 @@ void SdlRenderer::collect(Clip& clip, const Placement& parent, int outW, int out
         const Uint8 baked = p.steadyAlpha && alpha < 255 ? alpha : 255;
         if (plan.k > 0) {
             const ArtTiles::Grid grid = ArtTiles::grid(box, plan.k);
-            if (turnsInSteps(plan, grid, baked, mirrored(p.m)) && meets(p.m.mapRect(box), {0, 0, double(outW), double(outH)})) {
+            if (!plan.aligned && copiesInPieces(plan, grid, baked, mirrored(p.m)) && meets(p.m.mapRect(box), {0, 0, double(outW), double(outH)})) {
                 // From the step on show now towards where the last tick's turn leads, a step
                 // beyond at each end.
                 double turn = std::fmod(copyAngle(p.m) - copyAngle(p.previous), 360.0);

@@ -122,10 +122,13 @@ private:
     /// picture's upright pixels it is turned from.
     struct TurnedCopy {
         Texture image;
+        Texture solid;       ///< the same pixels without alpha, for the solid pieces
+        BlockPieces pieces;  ///< of the image
         PixelBlock upright;
-        std::size_t bytes() const { return image.bytes() + upright.bytes(); }
+        std::size_t bytes() const { return image.bytes() + solid.bytes() + upright.bytes(); }
         void release() {
             image.release();
+            solid.release();
             upright.pixels = {};
         }
     };
@@ -155,13 +158,15 @@ private:
     /// A picture larger than a tile put together in one texture (for turning it whole), made if
     /// there is none; nullptr when the renderer cannot hold it.
     const Texture* wholePicture(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid, Uint8 baked);
-    /// Whether turned art drawn this way is copied from a picture turned at the nearest whole
-    /// step instead of being turned by SDL on each draw.
-    bool turnsInSteps(const ArtPlan& plan, const ArtTiles::Grid& grid, Uint8 baked, bool flipped) const;
+    /// Whether art drawn this way is copied in pieces from a copy of its own (turned art from one
+    /// turned at the nearest whole step) instead of by SDL from its tile.
+    bool copiesInPieces(const ArtPlan& plan, const ArtTiles::Grid& grid, Uint8 baked, bool flipped) const;
     /// The tile's picture turned by `step` whole steps, made if there is none and `make`;
     /// nullptr when there is none or it cannot be made.
-    const Texture* turnedCopy(const Clip& clip, double k, Uint8 baked, const ArtTiles::Finished& tile, int step,
-                              bool make);
+    const TurnedCopy* turnedCopy(const Clip& clip, double k, Uint8 baked, const ArtTiles::Finished& tile, int step,
+                                 bool make);
+    /// Copies it piece by piece with its top-left corner at device pixel (x, y).
+    void drawTurnedCopy(const TurnedCopy& copy, int x, int y, Uint8 baked, Uint8 alpha);
     /// Narrows the region drawn into to its part within `onDevice`; false (and the region as it
     /// was) when nothing of it is left.
     bool narrowRegion(const Rect& onDevice);

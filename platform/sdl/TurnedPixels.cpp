@@ -1,5 +1,6 @@
 #include "platform/sdl/TurnedPixels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -7,6 +8,10 @@ namespace fw {
 
 namespace {
 constexpr int ONE = 1 << 16;  // 16.16 fixed point
+// Pieces are cut in bands of this many rows; a solid run narrower than the second figure is
+// copied as mixed, where one more copy would cost more than it saves.
+constexpr int PIECE_ROWS = 8;
+constexpr int SOLID_LEAST = 8;
 
 // Two channels of each pixel at once (bytes 0 and 2, then 1 and 3): weights up to 256 keep
 // every product within its 16-bit lane.
@@ -55,6 +60,63 @@ PixelBlock turnPixels(const PixelBlock& upright, double degrees, bool smooth) {
             row[x] = mix(top, bottom, fy);
         }
     }
+    return out;
+}
+
+BlockPieces splitPieces(const PixelBlock& block, Uint8 solidAlpha) {
+    enum Kind : char { CLEAR, SOLID, MIXED };
+    BlockPieces out;
+    struct Open {
+        SDL_Rect rect;
+        Kind kind;
+    };
+    std::vector<Open> open, next;  // pieces that reach the previous band's bottom
+    std::vector<Kind> columns(static_cast<std::size_t>(std::max(block.w, 0)));
+    auto close = [&](const Open& piece) { (piece.kind == SOLID ? out.solid : out.mixed).push_back(piece.rect); };
+    for (int y0 = 0; y0 < block.h; y0 += PIECE_ROWS) {
+        const int h = std::min(PIECE_ROWS, block.h - y0);
+        for (int x = 0; x < block.w; ++x) {
+            bool solid = true, any = false;
+            for (int y = y0; y < y0 + h; ++y) {
+                const Uint32 alpha = block.pixels[static_cast<std::size_t>(y) * block.w + x] >> 24;
+                solid = solid && alpha == solidAlpha;
+                any = any || alpha != 0;
+            }
+            columns[x] = solid && any ? SOLID : any ? MIXED : CLEAR;
+        }
+        // Runs of one kind; solid runs too narrow to pay join the mixed ones.
+        std::vector<Open> runs;
+        for (int x = 0; x < block.w;) {
+            int end = x;
+            while (end < block.w && columns[end] == columns[x]) ++end;
+            Kind kind = columns[x];
+            if (kind == SOLID && end - x < SOLID_LEAST) kind = MIXED;
+            if (!runs.empty() && runs.back().kind == kind && runs.back().rect.x + runs.back().rect.w == x)
+                runs.back().rect.w += end - x;
+            else
+                runs.push_back({{x, y0, end - x, h}, kind});
+            x = end;
+        }
+        next.clear();
+        for (const Open& run : runs) {
+            if (run.kind == CLEAR) continue;
+            // The same columns, of the same kind, in the band above: one piece, taller.
+            auto same = std::find_if(open.begin(), open.end(), [&](const Open& o) {
+                return o.kind == run.kind && o.rect.x == run.rect.x && o.rect.w == run.rect.w;
+            });
+            if (same != open.end()) {
+                Open taller = *same;
+                taller.rect.h += h;
+                next.push_back(taller);
+                open.erase(same);
+            } else {
+                next.push_back(run);
+            }
+        }
+        for (const Open& o : open) close(o);
+        open.swap(next);
+    }
+    for (const Open& o : open) close(o);
     return out;
 }
 

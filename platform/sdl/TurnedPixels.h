@@ -23,4 +23,13 @@ struct PixelBlock {
 /// else each pixel takes its nearest.
 PixelBlock turnPixels(const PixelBlock& upright, double degrees, bool smooth);
 
+/// A block's visible pixels in rectangles for copying: `solid` ones hold only pixels of alpha
+/// `solidAlpha` (a see-through picture's own alpha, copied at a steady transparency, which
+/// SDL does about three times as fast as blending each pixel by its own), `mixed` ones the other
+/// visible pixels. Together they cover every visible pixel once and no row of clear ones.
+struct BlockPieces {
+    std::vector<SDL_Rect> solid, mixed;
+};
+BlockPieces splitPieces(const PixelBlock& block, Uint8 solidAlpha);
+
 }  // namespace fw

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,47 @@ TEST(TurnedPixels, SmoothTurningKeepsAFlatPictureFlatInsideAndSoftensOnlyItsEdge
     EXPECT_LT(edge, 400);
 }
 
+TEST(TurnedPixels, PiecesCoverEveryVisiblePixelOnceAndSolidOnesOnlyTheArtsOwnAlpha) {
+    // A turned see-through disc: solid inside, softened at its edge, clear around it.
+    constexpr Uint8 ART_ALPHA = 102;
+    PixelBlock disc{60, 44, {}};
+    for (int y = 0; y < disc.h; ++y) {
+        for (int x = 0; x < disc.w; ++x) {
+            const double d = std::hypot(x + 0.5 - 30, y + 0.5 - 22);
+            const double cover = std::clamp(19.0 - d, 0.0, 1.0);
+            disc.pixels.push_back(static_cast<Uint32>(std::lround(cover * ART_ALPHA)) << 24 | 0x2a5688u);
+        }
+    }
+    const PixelBlock block = turnPixels(disc, 17, true);
+    const BlockPieces pieces = splitPieces(block, ART_ALPHA);
+    ASSERT_FALSE(pieces.solid.empty());
+    std::vector<int> times(block.pixels.size(), 0);
+    for (const auto* list : {&pieces.solid, &pieces.mixed}) {
+        for (const SDL_Rect& r : *list) {
+            ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= block.w && r.y + r.h <= block.h);
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                for (int x = r.x; x < r.x + r.w; ++x) {
+                    ++times[static_cast<std::size_t>(y) * block.w + x];
+                    if (list == &pieces.solid) {
+                        ASSERT_EQ(block.pixels[y * block.w + x] >> 24, ART_ALPHA) << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+    long solid = 0, visible = 0;
+    for (const SDL_Rect& r : pieces.solid) solid += static_cast<long>(r.w) * r.h;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        ASSERT_LE(times[i], 1) << "pixel " << i % block.w << "," << i / block.w << " copied twice";
+        if (block.pixels[i] >> 24) {
+            ASSERT_EQ(times[i], 1) << "pixel " << i % block.w << "," << i / block.w << " left out";
+            ++visible;
+        }
+    }
+    // Most of a disc this size is copied the fast way.
+    EXPECT_GT(solid, visible / 2);
+}
+
 // A bar with a round knob at its right end, so that a turn the wrong way or about the wrong
 // point does not cover the same pixels.
 fs::path knobArt() {
@@ -138,6 +180,53 @@ TEST(TurnedCopy, SeeThroughTurnedArtCoversWhatSdlsOwnTurningCovers) {
         // Half a step of turn and half a pixel of placing move only the outline.
         EXPECT_GT(static_cast<double>(both) / either, 0.9) << degrees << " degrees";
     }
+}
+
+TEST(TurnedCopy, UprightSeeThroughArtInPiecesLooksAsSdlBlendsIt) {
+    const fs::path assets = knobArt();
+    constexpr int W = 640, H = 480;
+    // The same picture at 40%: steady (drawn in pieces from its own copy), and fading in until
+    // this tick (drawn by SDL from its tile at the alpha of the moment).
+    auto draw = [&](double alphaBefore, std::size_t* copies) {
+        Stage stage;
+        Clip::Ptr holder = Clip::create("holder");
+        holder->setAlpha(alphaBefore);
+        Clip::Ptr art = Clip::createArt("art/knob.svg", {-40, -20, 80, 40});
+        art->setX(350);
+        art->setY(260);
+        art->setScale(3);
+        holder->addChild(art);
+        stage.root().addChild(holder);
+        stage.tick();
+        holder->setAlpha(0.4);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+        {
+            SdlRenderer sdl(renderer, assets);
+            sdl.draw(stage, W, H, 1.0);  // rasterises the tile
+            sdl.draw(stage, W, H, 1.0);
+            SDL_RenderFlush(renderer);
+            *copies = sdl.cacheUse().turnedCopies.bytes;
+        }
+        const auto* p = static_cast<const Uint8*>(surface->pixels);
+        std::vector<Uint8> pixels(p, p + static_cast<std::size_t>(surface->pitch) * H);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+        return pixels;
+    };
+    std::size_t steadyCopies = 0, fadingCopies = 0;
+    const std::vector<Uint8> steady = draw(0.4, &steadyCopies), fading = draw(0.3, &fadingCopies);
+    EXPECT_GT(steadyCopies, 0u);
+    EXPECT_EQ(fadingCopies, 0u);
+    int worst = 0, changed = 0;
+    for (std::size_t i = 0; i < steady.size(); ++i) {
+        worst = std::max(worst, std::abs(steady[i] - fading[i]));
+        changed += steady[i] != 0x0e && steady[i] != 0x23 && steady[i] != 0x40;
+    }
+    EXPECT_GT(changed, 5000);
+    // The two blends round differently, by a level or two; a misplaced or missing piece shows
+    // the backdrop or the art at full strength.
+    EXPECT_LE(worst, 4);
 }
 
 }  // namespace
