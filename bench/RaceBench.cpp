@@ -93,18 +93,24 @@ void drawRaceFrames(benchmark::State& state, fw::SimRunner& runner) {
         draw.draw(stage, w, h, 1.0);
         SDL_RenderFlush(target.renderer);
         draw.prefetch(stage, w, h, 5000.0);
+        double copyMs = 0;
         for (auto _ : state) {
             runner.frame();
             keepRiding(game, 1);
+            const double rasterBefore = draw.rasterMs();
             const Uint64 start = SDL_GetPerformanceCounter();
             draw.draw(stage, w, h, 0.5);
             SDL_RenderFlush(target.renderer);
             const double ms = fw::bench::msSince(start);
             state.SetIterationTime(ms / 1000.0);
+            copyMs += ms - (draw.rasterMs() - rasterBefore);
             draw.prefetch(stage, w, h, 8.0);
         }
+        state.counters["copy_ms"] = copyMs / static_cast<double>(state.iterations());
     }
 }
+
+constexpr int RIDE_FRAMES = 400;
 
 void BM_DrawRaceFrame(benchmark::State& state) { drawRaceFrames(state, *raceOn(1)); }
 
@@ -124,8 +130,7 @@ BENCHMARK(BM_RaceTick)->Arg(1)->Arg(5)->Arg(12)->Arg(20)->UseManualTime()->Unit(
 BENCHMARK(BM_RaceTickWithGhost)->Arg(1)->Arg(12)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BarePhysicsStep)->Arg(1)->Arg(5)->Arg(12)->Arg(20)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaceStart)->Arg(1)->Arg(12)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawRaceFrame)->Args({1280, 720})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
-
-BENCHMARK(BM_DrawRaceFrameWithGhost)->Args({1280, 720})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawRaceFrame)->Args({1280, 720})->Args({1920, 1080})->Iterations(RIDE_FRAMES)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawRaceFrameWithGhost)->Args({1280, 720})->Args({1920, 1080})->Iterations(RIDE_FRAMES)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

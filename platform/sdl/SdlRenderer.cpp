@@ -34,6 +34,18 @@ constexpr std::size_t PICTURE_BUDGET = 24 * MB;  // downloaded pictures are not 
 constexpr std::size_t LAYERS_KEPT = 3;           // images the size of the output
 constexpr std::size_t FONTS_KEPT = 24;           // open faces (one per size and outline)
 constexpr std::size_t WHOLE_PICTURES_KEPT = 2;   // turned pictures larger than a tile, in output-sized images
+constexpr std::size_t TURNED_BUDGET = 4 * MB;
+constexpr std::size_t TURNED_BUDGET_LEAST = 2 * MB;
+
+// Art of one tile at least half see-through (its steady alpha baked into its tiles: the ghost)
+// is turned in whole steps of TURN_STEP degrees, each step turned once by the CPU and then
+// copied upright: half a step out does not show through it, while SDL's software renderer turns
+// a picture into a new surface on every draw, its costliest copy. Upright or turned, it is then
+// copied in pieces, its solid parts at a steady transparency. Preparing looks ahead as far as the
+// picture turned over the last tick, and at most this many steps.
+constexpr Uint8 STEPPED_TURN_ALPHA = 128;
+constexpr double TURN_STEP = 1.0;
+constexpr int TURN_LOOKAHEAD_STEPS = 6;
 
 // Prefetching looks this far around the view (a share of the output's longer side), and
 // further ahead of the way the view moves: as far as it moves in this many ticks.
@@ -111,6 +123,24 @@ bool meets(const Rect& a, const Rect& b) {
 }
 
 int floorPixel(double v) { return static_cast<int>(std::floor(v + 1e-6)); }
+
+bool mirrored(const Affine& m) { return (m.a * m.d - m.b * m.c) < 0; }
+
+// The same channel order with the alpha byte unused; UNKNOWN for other layouts.
+Uint32 withoutAlpha(Uint32 format) {
+    switch (format) {
+        case SDL_PIXELFORMAT_ARGB8888: return SDL_PIXELFORMAT_XRGB8888;
+        case SDL_PIXELFORMAT_ABGR8888: return SDL_PIXELFORMAT_XBGR8888;
+        case SDL_PIXELFORMAT_RGBA8888: return SDL_PIXELFORMAT_RGBX8888;
+        case SDL_PIXELFORMAT_BGRA8888: return SDL_PIXELFORMAT_BGRX8888;
+        default: return SDL_PIXELFORMAT_UNKNOWN;
+    }
+}
+
+/// The angle SDL's turning copy takes for `m` (of a mirrored one, after its horizontal flip).
+double copyAngle(const Affine& m) {
+    return (mirrored(m) ? std::atan2(-m.b, -m.a) : std::atan2(m.b, m.a)) * 180.0 / M_PI;
+}
 }  // namespace
 
 void SdlRenderer::Font::release() {
@@ -170,6 +200,7 @@ void SdlRenderer::setBudgets(int outW, int outH) {
     m_pictures.setBudget(PICTURE_BUDGET);
     m_layers.setBudget(LAYERS_KEPT * static_cast<std::size_t>(std::max(outW, 1)) * std::max(outH, 1) * 4);
     m_wholePictures.setBudget(WHOLE_PICTURES_KEPT * static_cast<std::size_t>(std::max(outW, 1)) * std::max(outH, 1) * 4);
+    m_turnedCopies.setBudget(std::max(TURNED_BUDGET_LEAST, static_cast<std::size_t>(TURNED_BUDGET * share)));
 }
 
 // Textures of pictures and layers that no one holds any more go at once: the clip or the
@@ -186,6 +217,7 @@ SdlRenderer::CacheUse SdlRenderer::cacheUse() const {
     u.layers = {m_layers.bytes(), m_layers.budget(), m_layers.peak()};
     u.pictures = {m_pictures.bytes(), m_pictures.budget(), m_pictures.peak()};
     u.wholePictures = {m_wholePictures.bytes(), m_wholePictures.budget(), m_wholePictures.peak()};
+    u.turnedCopies = {m_turnedCopies.bytes(), m_turnedCopies.budget(), m_turnedCopies.peak()};
     u.svgSources = m_art->sourceBytes();
     u.fonts = m_fonts.size();
     u.cellsRasterised = m_art->cellsRasterised();
@@ -198,6 +230,7 @@ void SdlRenderer::resetCachePeaks() {
     m_layers.resetPeak();
     m_pictures.resetPeak();
     m_wholePictures.resetPeak();
+    m_turnedCopies.resetPeak();
 }
 
 void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
@@ -229,6 +262,7 @@ void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
     m_pictures.evict(m_draws);
     m_layers.evict(m_draws);
     m_wholePictures.evict(m_draws);
+    m_turnedCopies.evict(m_draws);
     m_fonts.evict(m_draws);
 }
 
@@ -388,6 +422,17 @@ void SdlRenderer::drawArt(Clip& clip, const Placement& p) {
     Uint8 baked = 255;
     if (p.steadyAlpha && alpha < 255) std::swap(baked, alpha);
     if (plan.aligned) {
+        // Upright, once its tile is done, it is copied in pieces like turned see-through art.
+        const ArtTiles::Id whole{clip.artSource(), box, plan.k, 0, 0, baked};
+        if (copiesInPieces(plan, grid, baked, false) && m_art->ready(whole, m_draws)) {
+            const ArtTiles::Finished* f = m_art->finished(whole, m_draws);
+            if (f && !f->texture) return;  // wholly clear
+            if (const TurnedCopy* copy = f ? turnedCopy(clip, plan.k, baked, *f, 0, true) : nullptr) {
+                // Its pixels start one in from the copy's edge.
+                drawTurnedCopy(*copy, plan.x + f->inTile.x - 1, plan.y + f->inTile.y - 1, baked, alpha);
+                return;
+            }
+        }
         for (int ty = 0; ty < grid.rows; ++ty) {
             for (int tx = 0; tx < grid.cols; ++tx) {
                 SDL_Rect t = grid.tile(tx, ty);
@@ -409,10 +454,19 @@ void SdlRenderer::drawArt(Clip& clip, const Placement& p) {
     // Turned, mirrored or changing size, and one tile: it goes whole through SDL's transforming copy.
     const ArtTiles::Finished* f = m_art->finished({clip.artSource(), box, plan.k, 0, 0, baked}, m_draws);
     if (!f || !f->texture) return;
-    const bool flipX = (m.a * m.d - m.b * m.c) < 0;
-    const double angle = (flipX ? std::atan2(-m.b, -m.a) : std::atan2(m.b, m.a)) * 180.0 / M_PI;
+    const bool flipX = mirrored(m);
+    const double angle = copyAngle(m);
     Rect part{box.x + f->inTile.x / plan.k, box.y + f->inTile.y / plan.k, f->inTile.w / plan.k, f->inTile.h / plan.k};
     Point c = m.apply({part.x + part.width / 2, part.y + part.height / 2});
+    if (copiesInPieces(plan, grid, baked, flipX)) {
+        const int step = static_cast<int>(std::lround(angle / TURN_STEP));
+        if (const TurnedCopy* turned = turnedCopy(clip, plan.k, baked, *f, step, true)) {
+            // Its centre is the picture's: on the pixel nearest to where that falls.
+            drawTurnedCopy(*turned, static_cast<int>(std::floor(c.x - turned->image.w / 2.0 + 0.5)),
+                           static_cast<int>(std::floor(c.y - turned->image.h / 2.0 + 0.5)), baked, alpha);
+            return;
+        }
+    }
     double w = plan.exact ? f->inTile.w : part.width * m.scaleX();
     double h = plan.exact ? f->inTile.h : part.height * m.scaleY();
     SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2), static_cast<float>(w),
@@ -537,6 +591,98 @@ const SdlRenderer::Texture* SdlRenderer::wholePicture(Clip& clip, const ArtPlan&
     return kept.texture ? &kept : nullptr;
 }
 
+bool SdlRenderer::copiesInPieces(const ArtPlan& plan, const ArtTiles::Grid& grid, Uint8 baked, bool flipped) const {
+    return m_software && plan.exact && grid.cols == 1 && grid.rows == 1 && baked <= STEPPED_TURN_ALPHA && !flipped;
+}
+
+const SdlRenderer::TurnedCopy* SdlRenderer::turnedCopy(const Clip& clip, double k, Uint8 baked,
+                                                       const ArtTiles::Finished& tile, int step, bool make) {
+    const Rect& box = clip.artRect();
+    std::ostringstream picture;
+    picture.precision(12);
+    picture << clip.artSource() << '|' << box.x << ',' << box.y << ',' << box.width << ',' << box.height << '@' << k
+            << '%' << static_cast<int>(baked) << '^';
+    const std::string key = picture.str() + std::to_string(step);
+    if (TurnedCopy* t = m_turnedCopies.find(key, m_draws)) return t->image.texture ? t : nullptr;
+    if (!make || !tile.texture) return nullptr;
+    // The upright pixels, read back from the tile's texture once and kept beside its turns.
+    const std::string uprightKey = picture.str() + "upright";
+    TurnedCopy* upright = m_turnedCopies.find(uprightKey, m_draws);
+    if (!upright) {
+        TurnedCopy read;
+        const int w = tile.inTile.w, h = tile.inTile.h;
+        if (SDL_Texture* target = SDL_CreateTexture(m_renderer, m_textureFormat, SDL_TEXTUREACCESS_TARGET, w, h)) {
+            SDL_Texture* previous = SDL_GetRenderTarget(m_renderer);
+            SDL_SetRenderTarget(m_renderer, target);
+            SDL_SetTextureAlphaMod(tile.texture, 255);
+            SDL_SetTextureBlendMode(tile.texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(m_renderer, tile.texture, nullptr, nullptr);
+            read.upright.pixels.resize(static_cast<std::size_t>(w) * h);
+            if (SDL_RenderReadPixels(m_renderer, nullptr, m_textureFormat, read.upright.pixels.data(), w * 4) == 0) {
+                read.upright.w = w;
+                read.upright.h = h;
+            } else {
+                read.upright.pixels = {};
+            }
+            SDL_SetRenderTarget(m_renderer, previous);
+            setRegion(m_region);
+            SDL_SetTextureBlendMode(tile.texture, SDL_BLENDMODE_BLEND);
+            SDL_DestroyTexture(target);
+        }
+        upright = &m_turnedCopies.insert(uprightKey, std::move(read), m_draws);
+    }
+    TurnedCopy made;
+    if (!upright->upright.pixels.empty()) {
+        // Turned as SDL would have turned the tile: smoothly when the tile is scaled smoothly.
+        SDL_ScaleMode mode = SDL_ScaleModeNearest;
+        SDL_GetTextureScaleMode(tile.texture, &mode);
+        const PixelBlock turned = turnPixels(upright->upright, step * TURN_STEP, mode != SDL_ScaleModeNearest);
+        made.image.texture =
+            SDL_CreateTexture(m_renderer, m_textureFormat, SDL_TEXTUREACCESS_STATIC, turned.w, turned.h);
+        if (made.image.texture) {
+            SDL_UpdateTexture(made.image.texture, nullptr, turned.pixels.data(), turned.w * 4);
+            SDL_SetTextureBlendMode(made.image.texture, SDL_BLENDMODE_BLEND);
+            made.image.w = turned.w;
+            made.image.h = turned.h;
+            made.pieces = splitPieces(turned, baked);
+            // The solid pieces come from a twin without an alpha channel, copied at the art's
+            // steady transparency; without one they are blended like the rest.
+            const Uint32 opaqueFormat = withoutAlpha(m_textureFormat);
+            if (!made.pieces.solid.empty() && opaqueFormat != SDL_PIXELFORMAT_UNKNOWN)
+                made.solid.texture =
+                    SDL_CreateTexture(m_renderer, opaqueFormat, SDL_TEXTUREACCESS_STATIC, turned.w, turned.h);
+            if (made.solid.texture) {
+                SDL_UpdateTexture(made.solid.texture, nullptr, turned.pixels.data(), turned.w * 4);
+                SDL_SetTextureBlendMode(made.solid.texture, SDL_BLENDMODE_BLEND);
+                made.solid.w = turned.w;
+                made.solid.h = turned.h;
+            } else {
+                auto& mixed = made.pieces.mixed;
+                mixed.insert(mixed.end(), made.pieces.solid.begin(), made.pieces.solid.end());
+                made.pieces.solid.clear();
+            }
+        }
+    }
+    // A copy that could not be made is remembered as such, not tried again on every draw.
+    TurnedCopy& kept = m_turnedCopies.insert(key, std::move(made), m_draws);
+    return kept.image.texture ? &kept : nullptr;
+}
+
+void SdlRenderer::drawTurnedCopy(const TurnedCopy& copy, int x, int y, Uint8 baked, Uint8 alpha) {
+    if (copy.solid.texture) {
+        SDL_SetTextureAlphaMod(copy.solid.texture, static_cast<Uint8>((baked * alpha + 127) / 255));
+        for (const SDL_Rect& piece : copy.pieces.solid) {
+            SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
+            SDL_RenderCopy(m_renderer, copy.solid.texture, &piece, &dst);
+        }
+    }
+    SDL_SetTextureAlphaMod(copy.image.texture, alpha);
+    for (const SDL_Rect& piece : copy.pieces.mixed) {
+        SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
+        SDL_RenderCopy(m_renderer, copy.image.texture, &piece, &dst);
+    }
+}
+
 void SdlRenderer::drawPicture(Clip& clip, const Affine& m, double alpha) {
     const PicturePtr& picture = clip.picture();
     if (!picture || picture->width <= 0 || picture->height <= 0) return;
@@ -577,7 +723,16 @@ void SdlRenderer::prefetch(Stage& stage, int outW, int outH, double budgetMs) {
     stageFit(outW, outH, s, ox, oy);
     Affine toDevice{s, 0, 0, s, ox, oy};
     std::vector<PrefetchCandidate> wanted;
-    collect(stage.root(), Placement{toDevice, toDevice, 1.0, true}, outW, outH, wanted);
+    std::vector<TurnCandidate> turns;
+    collect(stage.root(), Placement{toDevice, toDevice, 1.0, true}, outW, outH, wanted, turns);
+    // The steps see-through turned art reaches next: the very next draw wants them.
+    for (const TurnCandidate& t : turns) {
+        if (SDL_GetPerformanceCounter() >= deadline) break;
+        const ArtTiles::Id id{t.clip->artSource(), t.clip->artRect(), t.k, 0, 0, t.alpha};
+        if (!m_art->isReady(id)) continue;
+        if (const ArtTiles::Finished* f = m_art->finished(id, m_draws))
+            turnedCopy(*t.clip, t.k, t.alpha, *f, t.step, true);
+    }
     std::stable_sort(wanted.begin(), wanted.end(),
                      [](const PrefetchCandidate& a, const PrefetchCandidate& b) { return a.gap < b.gap; });
     // Nearest first: each tile ready is marked used as its turn comes, so room for a nearer one
@@ -592,7 +747,7 @@ void SdlRenderer::prefetch(Stage& stage, int outW, int outH, double budgetMs) {
 // Finds the art tiles in and around the view that the next draws may need, as the next draw will
 // place them (the newest poses), ready or not.
 void SdlRenderer::collect(Clip& clip, const Placement& parent, int outW, int outH,
-                          std::vector<PrefetchCandidate>& out) {
+                          std::vector<PrefetchCandidate>& out, std::vector<TurnCandidate>& turns) {
     Placement p;
     if (!place(clip, parent, 1.0, p)) return;
     if (clip.cacheAsBitmap() && m_layers.peek(pointerKey(&clip))) return;  // drawn from its image
@@ -603,6 +758,20 @@ void SdlRenderer::collect(Clip& clip, const Placement& parent, int outW, int out
         const Uint8 baked = p.steadyAlpha && alpha < 255 ? alpha : 255;
         if (plan.k > 0) {
             const ArtTiles::Grid grid = ArtTiles::grid(box, plan.k);
+            if (!plan.aligned && copiesInPieces(plan, grid, baked, mirrored(p.m)) && meets(p.m.mapRect(box), {0, 0, double(outW), double(outH)})) {
+                // From the step on show now towards where the last tick's turn leads, a step
+                // beyond at each end.
+                double turn = std::fmod(copyAngle(p.m) - copyAngle(p.previous), 360.0);
+                if (turn > 180) turn -= 360;
+                if (turn < -180) turn += 360;
+                const double now = copyAngle(p.m);
+                const int from = static_cast<int>(std::lround(now / TURN_STEP));
+                const int to = static_cast<int>(std::lround((now + turn) / TURN_STEP));
+                const int way = to >= from ? 1 : -1;
+                const int steps = std::min(std::abs(to - from), TURN_LOOKAHEAD_STEPS);
+                for (int i = 0; i <= steps + 1; ++i) turns.push_back({&clip, plan.k, baked, from + way * i});
+                turns.push_back({&clip, plan.k, baked, from - way});
+            }
             // How far the picture moved on the device since the last tick: the view moves the
             // other way over it.
             Point now = p.m.apply({box.x, box.y}), before = p.previous.apply({box.x, box.y});
@@ -640,7 +809,7 @@ void SdlRenderer::collect(Clip& clip, const Placement& parent, int outW, int out
             }
         }
     }
-    for (auto& ch : clip.children()) collect(*ch, p, outW, outH, out);
+    for (auto& ch : clip.children()) collect(*ch, p, outW, outH, out, turns);
 }
 
 ::_TTF_Font* SdlRenderer::font(bool bold, int px, int outline) {

@@ -18,6 +18,7 @@ struct _TTF_Font;
 #include "platform/display/Stage.h"
 #include "platform/sdl/ArtTiles.h"
 #include "platform/sdl/ByteCache.h"
+#include "platform/sdl/TurnedPixels.h"
 
 namespace fw {
 
@@ -60,11 +61,14 @@ public:
     struct CacheUse {
         CacheFigures art, text, layers, pictures;
         CacheFigures wholePictures;  ///< turned pictures larger than a tile, each in one texture
+        CacheFigures turnedCopies;   ///< see-through turned pictures turned ahead, at whole steps
         std::size_t svgSources = 0;  ///< parsed pictures kept for rasterising
         std::size_t fonts = 0;       ///< open text faces (a count)
         long cellsRasterised = 0;
     };
     CacheUse cacheUse() const;
+    /// Milliseconds spent rasterising art since the renderer was made, draws and preparing alike.
+    double rasterMs() const { return m_art->rasterMs(); }
     /// Starts the peaks of cacheUse() again from what is held now.
     void resetCachePeaks();
 
@@ -114,6 +118,26 @@ private:
         int x = 0, y = 0;      ///< aligned: the device pixel of the picture's top-left corner
     };
     struct PrefetchCandidate;
+    /// A see-through turned picture turned by the CPU at one whole step, or (at no step) the
+    /// picture's upright pixels it is turned from.
+    struct TurnedCopy {
+        Texture image;
+        Texture solid;       ///< the same pixels without alpha, for the solid pieces
+        BlockPieces pieces;  ///< of the image
+        PixelBlock upright;
+        std::size_t bytes() const { return image.bytes() + solid.bytes() + upright.bytes(); }
+        void release() {
+            image.release();
+            solid.release();
+            upright.pixels = {};
+        }
+    };
+    struct TurnCandidate {
+        const Clip* clip;
+        double k;
+        Uint8 alpha;  ///< baked into the tile
+        int step;
+    };
     /// The part of the output drawing may reach: all of it, or what the clip rectangles of the
     /// clips being drawn leave of it (then SDL's clip rectangle).
     struct Region {
@@ -134,26 +158,38 @@ private:
     /// A picture larger than a tile put together in one texture (for turning it whole), made if
     /// there is none; nullptr when the renderer cannot hold it.
     const Texture* wholePicture(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid, Uint8 baked);
+    /// Whether art drawn this way is copied in pieces from a copy of its own (turned art from one
+    /// turned at the nearest whole step) instead of by SDL from its tile.
+    bool copiesInPieces(const ArtPlan& plan, const ArtTiles::Grid& grid, Uint8 baked, bool flipped) const;
+    /// The tile's picture turned by `step` whole steps, made if there is none and `make`;
+    /// nullptr when there is none or it cannot be made.
+    const TurnedCopy* turnedCopy(const Clip& clip, double k, Uint8 baked, const ArtTiles::Finished& tile, int step,
+                                 bool make);
+    /// Copies it piece by piece with its top-left corner at device pixel (x, y).
+    void drawTurnedCopy(const TurnedCopy& copy, int x, int y, Uint8 baked, Uint8 alpha);
     /// Narrows the region drawn into to its part within `onDevice`; false (and the region as it
     /// was) when nothing of it is left.
     bool narrowRegion(const Rect& onDevice);
     void drawText(Clip& clip, const Affine& m, double alpha);
     void drawPicture(Clip& clip, const Affine& m, double alpha);
-    void collect(Clip& clip, const Placement& parent, int outW, int outH, std::vector<PrefetchCandidate>& out);
+    void collect(Clip& clip, const Placement& parent, int outW, int outH, std::vector<PrefetchCandidate>& out,
+                 std::vector<TurnCandidate>& turns);
     ::_TTF_Font* font(bool bold, int pixelSize, int outline);
     SDL_Surface* inTextureOrder(SDL_Surface* surface) const;
 
     SDL_Renderer* m_renderer;
     std::filesystem::path m_assetsDir;
     std::filesystem::path m_regularFace, m_boldFace;  ///< as checked when made
-    Uint32 m_textureFormat;  ///< the output's channel order, so copies need no conversion
+    // Before the texture format: finding that out sets it.
     bool m_software = false;
+    Uint32 m_textureFormat;  ///< the output's channel order, so copies need no conversion
     std::unique_ptr<ArtTiles> m_art;
     ByteCache<Texture> m_text;
     ByteCache<PictureTexture> m_pictures;
     ByteCache<CachedLayer> m_layers;
     ByteCache<Font> m_fonts;
     ByteCache<Texture> m_wholePictures;
+    ByteCache<TurnedCopy> m_turnedCopies;
     int m_budgetW = 0, m_budgetH = 0;  ///< the output size the budgets were set for
     bool m_drawingLayer = false;
     Region m_region;
