@@ -124,6 +124,62 @@ void BM_DrawRaceFrameWithGhost(benchmark::State& state) {
     drawRaceFrames(state, *runner);
 }
 
+// The ghost's share of a frame, measured within each frame: the same race state drawn with the
+// ghost hidden and shown, back to back, in turns, so neither draw inherits warmer caches more
+// often. Other work on the machine moves both halves alike, so the share is steadier
+// than the ratio of two separate runs. Counters: `plain_ms`, `ghost_ms` and `ghost_share` (the
+// extra cost of the ghost, as a fraction of the plain frame).
+void BM_GhostShareOfFrame(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    auto runner = fw::bench::raceWithGhostOn(1);
+    fw::Main& game = runner->game();
+    if (!game.raceObjects().ghost) {
+        state.SkipWithError("the throttle-held ride did not win: no ghost");
+        return;
+    }
+    fw::Stage& stage = runner->session().stage;
+    fw::bench::SoftwareTarget target(w, h);
+    if (!target.renderer) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    fw::SdlRenderer draw(target.renderer, fw::defaultAssetsDir());
+    draw.draw(stage, w, h, 1.0);
+    SDL_RenderFlush(target.renderer);
+    draw.prefetch(stage, w, h, 5000.0);
+    double plainMs = 0, ghostMs = 0;
+    long frameNo = 0;
+    for (auto _ : state) {
+        const bool ghostFirst = frameNo++ % 2 == 0;
+        runner->frame();
+        keepRiding(game, 1);
+        // The bench's own switch: the game never hides its ghost but through the settings.
+        auto& ghost = const_cast<fw::Clip&>(game.raceObjects().ghost->clip());
+        // What a new tick brings to draw (texts, art coming into view) is drawn first, untimed:
+        // both timed draws then copy the same picture.
+        draw.draw(stage, w, h, 0.5);
+        SDL_RenderFlush(target.renderer);
+        double ms[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool shown = (pass == 0) == ghostFirst;
+            ghost.setVisible(shown);
+            const Uint64 start = SDL_GetPerformanceCounter();
+            draw.draw(stage, w, h, 0.5);
+            SDL_RenderFlush(target.renderer);
+            ms[shown] = fw::bench::msSince(start);
+        }
+        ghost.setVisible(true);
+        plainMs += ms[0];
+        ghostMs += ms[1];
+        state.SetIterationTime((ms[0] + ms[1]) / 1000.0);
+        draw.prefetch(stage, w, h, 8.0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = plainMs / n;
+    state.counters["ghost_ms"] = ghostMs / n;
+    state.counters["ghost_share"] = ghostMs / plainMs - 1;
+}
+
 }  // namespace
 
 BENCHMARK(BM_RaceTick)->Arg(1)->Arg(5)->Arg(12)->Arg(20)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -132,5 +188,6 @@ BENCHMARK(BM_BarePhysicsStep)->Arg(1)->Arg(5)->Arg(12)->Arg(20)->UseManualTime()
 BENCHMARK(BM_RaceStart)->Arg(1)->Arg(12)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawRaceFrame)->Args({1280, 720})->Args({1920, 1080})->Iterations(RIDE_FRAMES)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawRaceFrameWithGhost)->Args({1280, 720})->Args({1920, 1080})->Iterations(RIDE_FRAMES)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GhostShareOfFrame)->Args({1280, 720})->Args({1920, 1080})->Iterations(RIDE_FRAMES)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
