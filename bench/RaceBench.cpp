@@ -89,6 +89,7 @@ void drawRaceFrames(benchmark::State& state, fw::SimRunner& runner) {
     }
     {
         fw::SdlRenderer draw(target.renderer, fw::defaultAssetsDir());
+        draw.drawsOnto(target.surface);
         // The art in view and around it, once, as a player's first seconds of the race make it.
         draw.draw(stage, w, h, 1.0);
         SDL_RenderFlush(target.renderer);
@@ -144,6 +145,7 @@ void BM_GhostShareOfFrame(benchmark::State& state) {
         return;
     }
     fw::SdlRenderer draw(target.renderer, fw::defaultAssetsDir());
+    draw.drawsOnto(target.surface);
     draw.draw(stage, w, h, 1.0);
     SDL_RenderFlush(target.renderer);
     draw.prefetch(stage, w, h, 5000.0);

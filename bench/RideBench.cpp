@@ -117,6 +117,7 @@ void BM_RideFrames(benchmark::State& state) {
             return;
         }
         SdlRenderer draw(target.renderer, defaultAssetsDir());
+        draw.drawsOnto(target.surface);
         frames = ride(level, draw, target.renderer, w, h, 2);
         use = draw.cacheUse();
         state.SetIterationTime(std::accumulate(frames.riding.begin(), frames.riding.end(), 0.0) / 1000.0);
@@ -146,6 +147,7 @@ void BM_SessionCaches(benchmark::State& state) {
             return;
         }
         SdlRenderer draw(target.renderer, defaultAssetsDir());
+        draw.drawsOnto(target.surface);
         for (int pass = 0; pass < 2; ++pass) {
             for (int level = 1; level <= 20; ++level) {
                 RideFrames frames = ride(level, draw, target.renderer, w, h, 1);

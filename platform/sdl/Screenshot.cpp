@@ -19,6 +19,7 @@ std::string writeScreenshot(Stage& stage, const std::filesystem::path& assetsDir
     std::string error;
     try {
         SdlRenderer draw(renderer, assetsDir);
+        draw.drawsOnto(surface);
         draw.draw(stage, width, height, 1.0);
         SDL_RenderPresent(renderer);
         if (IMG_SavePNG(surface, file.c_str()) != 0) error = file.string() + ": " + IMG_GetError();

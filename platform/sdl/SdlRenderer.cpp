@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 #include "platform/display/Catalog.h"
 #include "platform/sdl/ArtTiles.h"
+#include "platform/sdl/PixelBlend.h"
 
 namespace fw {
 
@@ -597,16 +600,26 @@ bool SdlRenderer::copiesInPieces(const ArtPlan& plan, const ArtTiles::Grid& grid
 
 const SdlRenderer::TurnedCopy* SdlRenderer::turnedCopy(const Clip& clip, double k, Uint8 baked,
                                                        const ArtTiles::Finished& tile, int step, bool make) {
+    // Looked up for every see-through part on every draw: the key is put together without a
+    // stream, each number as the hexadecimal of its bits (exact, and quick to write).
     const Rect& box = clip.artRect();
-    std::ostringstream picture;
-    picture.precision(12);
-    picture << clip.artSource() << '|' << box.x << ',' << box.y << ',' << box.width << ',' << box.height << '@' << k
-            << '%' << static_cast<int>(baked) << '^';
-    const std::string key = picture.str() + std::to_string(step);
+    std::string prefix = clip.artSource();
+    prefix.reserve(prefix.size() + 96);
+    char number[24];
+    for (const auto& [value, mark] : {std::pair{box.x, '|'}, {box.y, ','}, {box.width, ','}, {box.height, ','}, {k, '@'}}) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        prefix += mark;
+        prefix.append(number, std::to_chars(number, number + sizeof number, bits, 16).ptr);
+    }
+    prefix += '%';
+    prefix += std::to_string(static_cast<int>(baked));
+    prefix += '^';
+    const std::string key = prefix + std::to_string(step);
     if (TurnedCopy* t = m_turnedCopies.find(key, m_draws)) return t->image.texture ? t : nullptr;
     if (!make || !tile.texture) return nullptr;
     // The upright pixels, read back from the tile's texture once and kept beside its turns.
-    const std::string uprightKey = picture.str() + "upright";
+    const std::string uprightKey = prefix + "upright";
     TurnedCopy* upright = m_turnedCopies.find(uprightKey, m_draws);
     if (!upright) {
         TurnedCopy read;
@@ -636,7 +649,7 @@ const SdlRenderer::TurnedCopy* SdlRenderer::turnedCopy(const Clip& clip, double 
         // Turned as SDL would have turned the tile: smoothly when the tile is scaled smoothly.
         SDL_ScaleMode mode = SDL_ScaleModeNearest;
         SDL_GetTextureScaleMode(tile.texture, &mode);
-        const PixelBlock turned = turnPixels(upright->upright, step * TURN_STEP, mode != SDL_ScaleModeNearest);
+        PixelBlock turned = turnPixels(upright->upright, step * TURN_STEP, mode != SDL_ScaleModeNearest);
         made.image.texture =
             SDL_CreateTexture(m_renderer, m_textureFormat, SDL_TEXTUREACCESS_STATIC, turned.w, turned.h);
         if (made.image.texture) {
@@ -661,6 +674,7 @@ const SdlRenderer::TurnedCopy* SdlRenderer::turnedCopy(const Clip& clip, double 
                 mixed.insert(mixed.end(), made.pieces.solid.begin(), made.pieces.solid.end());
                 made.pieces.solid.clear();
             }
+            made.turned = std::move(turned);
         }
     }
     // A copy that could not be made is remembered as such, not tried again on every draw.
@@ -668,7 +682,44 @@ const SdlRenderer::TurnedCopy* SdlRenderer::turnedCopy(const Clip& clip, double 
     return kept.image.texture ? &kept : nullptr;
 }
 
+SDL_Surface* SdlRenderer::directTarget() const {
+    if (!m_software || SDL_GetRenderTarget(m_renderer)) return nullptr;
+    SDL_Surface* target = m_targetSurface;
+    if (!target)
+        if (SDL_Window* window = SDL_RenderGetWindow(m_renderer)) target = SDL_GetWindowSurface(window);
+    if (!target || target->format->BytesPerPixel != 4) return nullptr;
+    Uint32 r, g, b, a;
+    int bits;
+    if (!SDL_PixelFormatEnumToMasks(m_textureFormat, &bits, &r, &g, &b, &a) || bits != 32 ||
+        r != target->format->Rmask || g != target->format->Gmask || b != target->format->Bmask)
+        return nullptr;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(m_renderer, &sx, &sy);
+    return sx == 1 && sy == 1 ? target : nullptr;
+}
+
 void SdlRenderer::drawTurnedCopy(const TurnedCopy& copy, int x, int y, Uint8 baked, Uint8 alpha) {
+    if (SDL_Surface* target = copy.turned.w > 0 ? directTarget() : nullptr) {
+        // What is queued goes down first, then the copy on top of it, within the viewport and
+        // the clip rectangle as SDL's own copy would be.
+        SDL_RenderFlush(m_renderer);
+        SDL_Rect viewport, clip;
+        SDL_RenderGetViewport(m_renderer, &viewport);
+        if (SDL_RenderIsClipEnabled(m_renderer)) {
+            SDL_RenderGetClipRect(m_renderer, &clip);
+            clip.x += viewport.x;
+            clip.y += viewport.y;
+            SDL_IntersectRect(&clip, &viewport, &clip);
+        } else {
+            clip = viewport;
+        }
+        const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
+        if (!SDL_MUSTLOCK(target) || locked)
+            blendPixels(target, {viewport.x + x, viewport.y + y}, copy.turned.pixels.data(), copy.turned.w,
+                        copy.turned.h, copy.turned.w, alpha, clip);
+        if (locked) SDL_UnlockSurface(target);
+        return;
+    }
     if (copy.solid.texture) {
         SDL_SetTextureAlphaMod(copy.solid.texture, static_cast<Uint8>((baked * alpha + 127) / 255));
         for (const SDL_Rect& piece : copy.pieces.solid) {

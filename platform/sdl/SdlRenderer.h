@@ -32,6 +32,11 @@ public:
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
+    /// The surface a software renderer was made for (SDL_CreateSoftwareRenderer), so see-through
+    /// art can be blended straight onto it; a window's software renderer finds its window's
+    /// surface itself.
+    void drawsOnto(SDL_Surface* surface) { m_targetSurface = surface; }
+
     /// Draws the stage into the renderer's whole output. `blend` in [0, 1] places moving clips
     /// between their previous and current tick poses.
     void draw(Stage& stage, int outputWidth, int outputHeight, double blend);
@@ -125,11 +130,13 @@ private:
         Texture solid;       ///< the same pixels without alpha, for the solid pieces
         BlockPieces pieces;  ///< of the image
         PixelBlock upright;
-        std::size_t bytes() const { return image.bytes() + solid.bytes() + upright.bytes(); }
+        PixelBlock turned;   ///< the image's pixels, for blending straight onto the target
+        std::size_t bytes() const { return image.bytes() + solid.bytes() + upright.bytes() + turned.bytes(); }
         void release() {
             image.release();
             solid.release();
             upright.pixels = {};
+            turned.pixels = {};
         }
     };
     struct TurnCandidate {
@@ -167,6 +174,9 @@ private:
                                  bool make);
     /// Copies it piece by piece with its top-left corner at device pixel (x, y).
     void drawTurnedCopy(const TurnedCopy& copy, int x, int y, Uint8 baked, Uint8 alpha);
+    /// Where see-through copies can be blended straight onto, or null: the software renderer's
+    /// own surface, drawing to it unscaled, in the texture's channel order.
+    SDL_Surface* directTarget() const;
     /// Narrows the region drawn into to its part within `onDevice`; false (and the region as it
     /// was) when nothing of it is left.
     bool narrowRegion(const Rect& onDevice);
@@ -182,6 +192,7 @@ private:
     std::filesystem::path m_regularFace, m_boldFace;  ///< as checked when made
     // Before the texture format: finding that out sets it.
     bool m_software = false;
+    SDL_Surface* m_targetSurface = nullptr;
     Uint32 m_textureFormat;  ///< the output's channel order, so copies need no conversion
     std::unique_ptr<ArtTiles> m_art;
     ByteCache<Texture> m_text;

@@ -187,7 +187,7 @@ TEST(TurnedCopy, UprightSeeThroughArtInPiecesLooksAsSdlBlendsIt) {
     constexpr int W = 640, H = 480;
     // The same picture at 40%: steady (drawn in pieces from its own copy), and fading in until
     // this tick (drawn by SDL from its tile at the alpha of the moment).
-    auto draw = [&](double alphaBefore, std::size_t* copies) {
+    auto draw = [&](double alphaBefore, std::size_t* copies, bool straightOnto) {
         Stage stage;
         Clip::Ptr holder = Clip::create("holder");
         holder->setAlpha(alphaBefore);
@@ -203,6 +203,7 @@ TEST(TurnedCopy, UprightSeeThroughArtInPiecesLooksAsSdlBlendsIt) {
         SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
         {
             SdlRenderer sdl(renderer, assets);
+            if (straightOnto) sdl.drawsOnto(surface);
             sdl.draw(stage, W, H, 1.0);  // rasterises the tile
             sdl.draw(stage, W, H, 1.0);
             SDL_RenderFlush(renderer);
@@ -214,19 +215,25 @@ TEST(TurnedCopy, UprightSeeThroughArtInPiecesLooksAsSdlBlendsIt) {
         SDL_FreeSurface(surface);
         return pixels;
     };
-    std::size_t steadyCopies = 0, fadingCopies = 0;
-    const std::vector<Uint8> steady = draw(0.4, &steadyCopies), fading = draw(0.3, &fadingCopies);
-    EXPECT_GT(steadyCopies, 0u);
+    std::size_t fadingCopies = 0;
+    const std::vector<Uint8> fading = draw(0.3, &fadingCopies, false);
     EXPECT_EQ(fadingCopies, 0u);
-    int worst = 0, changed = 0;
-    for (std::size_t i = 0; i < steady.size(); ++i) {
-        worst = std::max(worst, std::abs(steady[i] - fading[i]));
-        changed += steady[i] != 0x0e && steady[i] != 0x23 && steady[i] != 0x40;
+    // In SDL's pieces, and blended straight onto the renderer's surface.
+    for (bool straightOnto : {false, true}) {
+        SCOPED_TRACE(straightOnto ? "straight onto the surface" : "in pieces");
+        std::size_t steadyCopies = 0;
+        const std::vector<Uint8> steady = draw(0.4, &steadyCopies, straightOnto);
+        EXPECT_GT(steadyCopies, 0u);
+        int worst = 0, changed = 0;
+        for (std::size_t i = 0; i < steady.size(); ++i) {
+            worst = std::max(worst, std::abs(steady[i] - fading[i]));
+            changed += steady[i] != 0x0e && steady[i] != 0x23 && steady[i] != 0x40;
+        }
+        EXPECT_GT(changed, 5000);
+        // The blends round differently, by a level or two; a misplaced or missing piece shows
+        // the backdrop or the art at full strength.
+        EXPECT_LE(worst, 4);
     }
-    EXPECT_GT(changed, 5000);
-    // The two blends round differently, by a level or two; a misplaced or missing piece shows
-    // the backdrop or the art at full strength.
-    EXPECT_LE(worst, 4);
 }
 
 }  // namespace
