@@ -27,7 +27,7 @@ inline Uint32 blendOne(Uint32 s, Uint32 d, Uint32 a, Uint32 alphaMask) {
 }  // namespace
 
 void blendPixels(SDL_Surface* target, SDL_Point at, const Uint32* src, int w, int h, int srcPitch, Uint8 alpha,
-                 const SDL_Rect& clip) {
+                 const SDL_Rect& clip, const std::pair<int, int>* rowSpans) {
     SDL_Rect area{at.x, at.y, w, h}, shown;
     const SDL_Rect whole{0, 0, target->w, target->h};
     if (!SDL_IntersectRect(&area, &clip, &shown) || !SDL_IntersectRect(&shown, &whole, &shown)) return;
@@ -37,14 +37,22 @@ void blendPixels(SDL_Surface* target, SDL_Point at, const Uint32* src, int w, in
     int alphaShift = 0;
     while (alphaShift < 24 && ((alphaMask >> alphaShift) & 0xff) != 0xff) alphaShift += 8;
     for (int y = shown.y; y < shown.y + shown.h; ++y) {
-        const Uint32* s = src + static_cast<std::ptrdiff_t>(y - at.y) * srcPitch + (shown.x - at.x);
-        Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + static_cast<std::ptrdiff_t>(y) * target->pitch) + shown.x;
+        int from = shown.x, to = shown.x + shown.w;  // target columns
+        if (rowSpans) {
+            const auto [first, end] = rowSpans[y - at.y];
+            from = std::max(from, at.x + first);
+            to = std::min(to, at.x + end);
+            if (from >= to) continue;
+        }
+        const Uint32* s = src + static_cast<std::ptrdiff_t>(y - at.y) * srcPitch + (from - at.x);
+        Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + static_cast<std::ptrdiff_t>(y) * target->pitch) + from;
+        const int width = to - from;
         int x = 0;
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
         const __m128i fullAlpha = _mm_set1_epi32(static_cast<int>(alphaMask));
         const __m128i steady = _mm_set1_epi16(alpha);
-        for (; x + 4 <= shown.w; x += 4) {
+        for (; x + 4 <= width; x += 4) {
             __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
             const __m128i alphas = _mm_and_si128(sp, fullAlpha);
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xffff) continue;  // four clear pixels
@@ -74,13 +82,25 @@ void blendPixels(SDL_Surface* target, SDL_Point at, const Uint32* src, int w, in
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
         }
 #endif
-        for (; x < shown.w; ++x) {
+        for (; x < width; ++x) {
             Uint32 a = (s[x] & alphaMask) >> alphaShift;
             if (a == 0) continue;
             if (alpha != 255) a = div255(a * alpha);
             d[x] = blendOne(s[x], d[x], a, alphaMask);
         }
     }
+}
+
+std::vector<std::pair<int, int>> visibleSpans(const std::vector<Uint32>& pixels, int w, Uint32 alphaMask) {
+    std::vector<std::pair<int, int>> spans;
+    if (w <= 0) return spans;
+    for (std::size_t row = 0; row + static_cast<std::size_t>(w) <= pixels.size(); row += static_cast<std::size_t>(w)) {
+        int first = 0, end = w;
+        while (first < w && (pixels[row + first] & alphaMask) == 0) ++first;
+        while (end > first && (pixels[row + end - 1] & alphaMask) == 0) --end;
+        spans.emplace_back(first < w ? first : 0, first < w ? end : 0);
+    }
+    return spans;
 }
 
 }  // namespace fw

@@ -674,7 +674,12 @@ const SdlRenderer::TurnedCopy* SdlRenderer::turnedCopy(const Clip& clip, double 
                 mixed.insert(mixed.end(), made.pieces.solid.begin(), made.pieces.solid.end());
                 made.pieces.solid.clear();
             }
-            made.turned = std::move(turned);
+            Uint32 r, g, b, a;
+            int bits;
+            if (SDL_PixelFormatEnumToMasks(m_textureFormat, &bits, &r, &g, &b, &a) && bits == 32) {
+                made.turnedSpans = visibleSpans(turned.pixels, turned.w, ~(r | g | b));
+                made.turned = std::move(turned);
+            }
         }
     }
     // A copy that could not be made is remembered as such, not tried again on every draw.
@@ -716,7 +721,7 @@ void SdlRenderer::drawTurnedCopy(const TurnedCopy& copy, int x, int y, Uint8 bak
         const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
         if (!SDL_MUSTLOCK(target) || locked)
             blendPixels(target, {viewport.x + x, viewport.y + y}, copy.turned.pixels.data(), copy.turned.w,
-                        copy.turned.h, copy.turned.w, alpha, clip);
+                        copy.turned.h, copy.turned.w, alpha, clip, copy.turnedSpans.data());
         if (locked) SDL_UnlockSurface(target);
         return;
     }

@@ -131,12 +131,17 @@ private:
         BlockPieces pieces;  ///< of the image
         PixelBlock upright;
         PixelBlock turned;   ///< the image's pixels, for blending straight onto the target
-        std::size_t bytes() const { return image.bytes() + solid.bytes() + upright.bytes() + turned.bytes(); }
+        std::vector<std::pair<int, int>> turnedSpans;  ///< each row's visible columns of `turned`
+        std::size_t bytes() const {
+            return image.bytes() + solid.bytes() + upright.bytes() + turned.bytes() +
+                   turnedSpans.size() * sizeof(turnedSpans[0]);
+        }
         void release() {
             image.release();
             solid.release();
             upright.pixels = {};
             turned.pixels = {};
+            turnedSpans = {};
         }
     };
     struct TurnCandidate {

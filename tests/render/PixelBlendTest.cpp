@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -59,6 +60,30 @@ TEST(PixelBlend, BlendsAsSdlDoesInsideTheClipAndNowhereElse) {
         SDL_FreeSurface(sdls);
     }
     SDL_FreeSurface(picture);
+}
+
+TEST(PixelBlend, RowSpansLimitTheWalkToTheVisibleColumns) {
+    // Two visible pixels in the middle row, clear elsewhere: their spans, and a blend that takes
+    // them touches those two pixels and nothing else, even where the spans say to skip more.
+    constexpr int W = 7, H = 3;
+    std::vector<Uint32> picture(W * H, 0);
+    picture[1 * W + 2] = 0xff'10'20'30;
+    picture[1 * W + 5] = 0x80'40'50'60;
+    const auto spans = visibleSpans(picture, W, 0xff000000);
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[0], std::make_pair(0, 0));
+    EXPECT_EQ(spans[1], std::make_pair(2, 6));
+    EXPECT_EQ(spans[2], std::make_pair(0, 0));
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 10, 5, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* px = static_cast<Uint32*>(target->pixels);
+    std::fill(px, px + 50, 0xff'ff'ff'ff);
+    const std::pair<int, int> narrower[H] = {{0, 0}, {2, 4}, {0, 0}};  // leaves out the second pixel
+    blendPixels(target, {1, 1}, picture.data(), W, H, W, 255, {0, 0, 10, 5}, narrower);
+    for (int i = 0; i < 50; ++i) {
+        if (i == 2 * 10 + 3) EXPECT_EQ(px[i], 0xff'10'20'30u);
+        else EXPECT_EQ(px[i], 0xff'ff'ff'ffu) << i;
+    }
+    SDL_FreeSurface(target);
 }
 
 }  // namespace
