@@ -78,6 +78,14 @@ void BM_RaceStart(benchmark::State& state) {
 // measured time, so this is the steady cost of a frame, to hold against the synthetic one
 // (frostwheel_bench_reference BM_Frame). Art the preparing did not reach is rasterised by the
 // draw and counted; BM_RideFrames measures whole frames as the desktop loop makes them.
+/// The art in view and around it, once, as a player's first seconds of the race make it.
+void prepareRaceArt(fw::SdlRenderer& draw, fw::bench::SoftwareTarget& target, fw::Stage& stage, int w, int h) {
+    draw.drawsOnto(target.surface);
+    draw.draw(stage, w, h, 1.0);
+    SDL_RenderFlush(target.renderer);
+    draw.prefetch(stage, w, h, 5000.0);
+}
+
 void drawRaceFrames(benchmark::State& state, fw::SimRunner& runner) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     fw::Main& game = runner.game();
@@ -89,11 +97,7 @@ void drawRaceFrames(benchmark::State& state, fw::SimRunner& runner) {
     }
     {
         fw::SdlRenderer draw(target.renderer, fw::defaultAssetsDir());
-        draw.drawsOnto(target.surface);
-        // The art in view and around it, once, as a player's first seconds of the race make it.
-        draw.draw(stage, w, h, 1.0);
-        SDL_RenderFlush(target.renderer);
-        draw.prefetch(stage, w, h, 5000.0);
+        prepareRaceArt(draw, target, stage, w, h);
         double copyMs = 0;
         for (auto _ : state) {
             runner.frame();
@@ -145,10 +149,7 @@ void BM_GhostShareOfFrame(benchmark::State& state) {
         return;
     }
     fw::SdlRenderer draw(target.renderer, fw::defaultAssetsDir());
-    draw.drawsOnto(target.surface);
-    draw.draw(stage, w, h, 1.0);
-    SDL_RenderFlush(target.renderer);
-    draw.prefetch(stage, w, h, 5000.0);
+    prepareRaceArt(draw, target, stage, w, h);
     double plainMs = 0, ghostMs = 0;
     long frameNo = 0;
     for (auto _ : state) {

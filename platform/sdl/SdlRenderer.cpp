@@ -650,26 +650,15 @@ const SdlRenderer::TurnedCopy* SdlRenderer::turnedCopy(const Clip& clip, double 
         SDL_ScaleMode mode = SDL_ScaleModeNearest;
         SDL_GetTextureScaleMode(tile.texture, &mode);
         PixelBlock turned = turnPixels(upright->upright, step * TURN_STEP, mode != SDL_ScaleModeNearest);
-        made.image.texture =
-            SDL_CreateTexture(m_renderer, m_textureFormat, SDL_TEXTUREACCESS_STATIC, turned.w, turned.h);
+        made.image = blendedTexture(turned, m_textureFormat);
         if (made.image.texture) {
-            SDL_UpdateTexture(made.image.texture, nullptr, turned.pixels.data(), turned.w * 4);
-            SDL_SetTextureBlendMode(made.image.texture, SDL_BLENDMODE_BLEND);
-            made.image.w = turned.w;
-            made.image.h = turned.h;
             made.pieces = splitPieces(turned, baked);
             // The solid pieces come from a twin without an alpha channel, copied at the art's
             // steady transparency; without one they are blended like the rest.
             const Uint32 opaqueFormat = withoutAlpha(m_textureFormat);
             if (!made.pieces.solid.empty() && opaqueFormat != SDL_PIXELFORMAT_UNKNOWN)
-                made.solid.texture =
-                    SDL_CreateTexture(m_renderer, opaqueFormat, SDL_TEXTUREACCESS_STATIC, turned.w, turned.h);
-            if (made.solid.texture) {
-                SDL_UpdateTexture(made.solid.texture, nullptr, turned.pixels.data(), turned.w * 4);
-                SDL_SetTextureBlendMode(made.solid.texture, SDL_BLENDMODE_BLEND);
-                made.solid.w = turned.w;
-                made.solid.h = turned.h;
-            } else {
+                made.solid = blendedTexture(turned, opaqueFormat);
+            if (!made.solid.texture) {
                 auto& mixed = made.pieces.mixed;
                 mixed.insert(mixed.end(), made.pieces.solid.begin(), made.pieces.solid.end());
                 made.pieces.solid.clear();
@@ -685,6 +674,17 @@ const SdlRenderer::TurnedCopy* SdlRenderer::turnedCopy(const Clip& clip, double 
     // A copy that could not be made is remembered as such, not tried again on every draw.
     TurnedCopy& kept = m_turnedCopies.insert(key, std::move(made), m_draws);
     return kept.image.texture ? &kept : nullptr;
+}
+
+SdlRenderer::Texture SdlRenderer::blendedTexture(const PixelBlock& block, Uint32 format) const {
+    Texture made;
+    made.texture = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STATIC, block.w, block.h);
+    if (!made.texture) return made;
+    SDL_UpdateTexture(made.texture, nullptr, block.pixels.data(), block.w * 4);
+    SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+    made.w = block.w;
+    made.h = block.h;
+    return made;
 }
 
 SDL_Surface* SdlRenderer::directTarget() const {

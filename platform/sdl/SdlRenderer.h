@@ -182,6 +182,8 @@ private:
     /// Where see-through copies can be blended straight onto, or null: the software renderer's
     /// own surface, drawing to it unscaled, in the texture's channel order.
     SDL_Surface* directTarget() const;
+    /// A texture of `format` holding `block`'s pixels, drawn blended; empty when it cannot be made.
+    Texture blendedTexture(const PixelBlock& block, Uint32 format) const;
     /// Narrows the region drawn into to its part within `onDevice`; false (and the region as it
     /// was) when nothing of it is left.
     bool narrowRegion(const Rect& onDevice);
