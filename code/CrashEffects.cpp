@@ -117,8 +117,7 @@ void CrashEffects::shards(double x, double y, double dirX, double dirY) {
         Particle& s = spawn("FxShard", x, y);
         const double a = heading + between(-1.3, 1.3);
         const double speed = between(2.5, 5.5);
-        s.vx = std::cos(a) * speed;
-        s.vy = std::sin(a) * speed;
+        s.throwAt(a, speed);
         s.gravity = 0.35;
         s.drag = 0.98;
         s.spin = between(12, 32) * (random() < 0.5 ? -1 : 1);
@@ -142,8 +141,7 @@ void CrashEffects::splash(double x, double surface) {
         Particle& d = spawn("FxDrop", x + between(-8, 8), surface);
         const double a = -M_PI / 2 + between(-0.9, 0.9);
         const double speed = between(3, 6.5);
-        d.vx = std::cos(a) * speed;
-        d.vy = std::sin(a) * speed;
+        d.throwAt(a, speed);
         d.gravity = 0.4;
         d.scaleFrom = d.scaleTo = between(1.0, 1.7);
         d.floor = surface + 2;
@@ -158,8 +156,8 @@ void CrashEffects::snowPuff(double x, double y) {
         Particle& p = spawn("FxPuff", x + between(-6, 6), y + between(-4, 4));
         const double a = between(0, 2 * M_PI);
         const double speed = between(0.6, 1.6);
-        p.vx = std::cos(a) * speed;
-        p.vy = std::sin(a) * speed - 0.3;
+        p.throwAt(a, speed);
+        p.vy -= 0.3;  // puffs drift up
         p.drag = 0.92;
         p.scaleFrom = between(0.8, 1.1);
         p.scaleTo = between(1.8, 2.5);
@@ -171,8 +169,7 @@ void CrashEffects::snowPuff(double x, double y) {
         Particle& f = spawn("FxFlake", x, y);
         const double a = -M_PI / 2 + between(-1.4, 1.4);
         const double speed = between(2, 4.5);
-        f.vx = std::cos(a) * speed;
-        f.vy = std::sin(a) * speed;
+        f.throwAt(a, speed);
         f.gravity = 0.3;
         f.scaleFrom = f.scaleTo = between(1.0, 1.6);
         f.floor = y + 20;

@@ -3,6 +3,7 @@
 // splash where it meets water, a puff of snow where the rider lands. Display only: the effects
 // are clips over the bike that the race tick moves; they touch no body, flag or sound.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ private:
         int fadeFrom = 10;  ///< the tick of its life at which it starts to fade
         double floor = 1e9;  ///< falling below this it has landed (in the snow, the water) and ends
         bool live = true;
+        /// Sets it moving `speed` level pixels a tick at `angle` (radians, y down).
+        void throwAt(double angle, double speed) {
+            vx = std::cos(angle) * speed;
+            vy = std::sin(angle) * speed;
+        }
     };
 
     void shards(double x, double y, double dirX, double dirY);

@@ -36,6 +36,11 @@ void blendPixels(SDL_Surface* target, SDL_Point at, const Uint32* src, int w, in
     const Uint32 alphaMask = ~(f->Rmask | f->Gmask | f->Bmask);
     int alphaShift = 0;
     while (alphaShift < 24 && ((alphaMask >> alphaShift) & 0xff) != 0xff) alphaShift += 8;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    const __m128i fullAlpha = _mm_set1_epi32(static_cast<int>(alphaMask));
+    const __m128i steady = _mm_set1_epi16(alpha);
+#endif
     for (int y = shown.y; y < shown.y + shown.h; ++y) {
         int from = shown.x, to = shown.x + shown.w;  // target columns
         if (rowSpans) {
@@ -49,9 +54,6 @@ void blendPixels(SDL_Surface* target, SDL_Point at, const Uint32* src, int w, in
         const int width = to - from;
         int x = 0;
 #ifdef __SSE2__
-        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
-        const __m128i fullAlpha = _mm_set1_epi32(static_cast<int>(alphaMask));
-        const __m128i steady = _mm_set1_epi16(alpha);
         for (; x + 4 <= width; x += 4) {
             __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
             const __m128i alphas = _mm_and_si128(sp, fullAlpha);

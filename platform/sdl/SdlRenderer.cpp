@@ -97,6 +97,25 @@ std::string pointerKey(const void* p) {
 
 // Textures in the output's own channel order are copied without converting each pixel. A window
 // says its order; offscreen drawing (shots, benchmarks) is onto RGBA32 surfaces.
+/// What names one picture of a clip's art at one scale and baked transparency in the caches:
+/// looked up for pictures on every draw, so put together without a stream, each number as the
+/// hexadecimal of its bits (exact, and quick to write).
+std::string artKey(const Clip& clip, double k, Uint8 baked) {
+    const Rect& box = clip.artRect();
+    std::string key = clip.artSource();
+    key.reserve(key.size() + 96);
+    char number[24];
+    for (const auto& [value, mark] : {std::pair{box.x, '|'}, {box.y, ','}, {box.width, ','}, {box.height, ','}, {k, '@'}}) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        key += mark;
+        key.append(number, std::to_chars(number, number + sizeof number, bits, 16).ptr);
+    }
+    key += '%';
+    key += std::to_string(static_cast<int>(baked));
+    return key;
+}
+
 Uint32 textureFormatFor(SDL_Renderer* renderer, bool& software) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
@@ -177,6 +196,12 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsDir
     checkFace(m_regularFace);
     checkFace(m_boldFace);
     m_art = std::make_unique<ArtTiles>(m_renderer, m_assetsDir, m_textureFormat, ART_BUDGET);
+    Uint32 alpha = 0;
+    int bits = 0;
+    if (SDL_PixelFormatEnumToMasks(m_textureFormat, &bits, &m_textureMasks.red, &m_textureMasks.green,
+                                   &m_textureMasks.blue, &alpha) &&
+        bits == 32)
+        m_textureMasks.alpha = ~(m_textureMasks.red | m_textureMasks.green | m_textureMasks.blue);
 }
 
 SdlRenderer::~SdlRenderer() = default;
@@ -556,11 +581,8 @@ void SdlRenderer::drawJoinedTiles(Clip& clip, const ArtPlan& plan, const ArtTile
 const SdlRenderer::Texture* SdlRenderer::wholePicture(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid,
                                                       Uint8 baked) {
     const Rect& box = clip.artRect();
-    std::ostringstream key;
-    key.precision(12);
-    key << clip.artSource() << '|' << box.x << ',' << box.y << ',' << box.width << ',' << box.height << '@' << plan.k
-        << '%' << static_cast<int>(baked);
-    if (Texture* t = m_wholePictures.find(key.str(), m_draws)) return t->texture ? t : nullptr;
+    const std::string key = artKey(clip, plan.k, baked);
+    if (Texture* t = m_wholePictures.find(key, m_draws)) return t->texture ? t : nullptr;
     Texture made;
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(m_renderer, &info);
@@ -590,7 +612,7 @@ const SdlRenderer::Texture* SdlRenderer::wholePicture(Clip& clip, const ArtPlan&
         setRegion(m_region);
         SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
     }
-    Texture& kept = m_wholePictures.insert(key.str(), made, m_draws);
+    Texture& kept = m_wholePictures.insert(key, made, m_draws);
     return kept.texture ? &kept : nullptr;
 }
 
@@ -600,21 +622,7 @@ bool SdlRenderer::copiesInPieces(const ArtPlan& plan, const ArtTiles::Grid& grid
 
 const SdlRenderer::TurnedCopy* SdlRenderer::turnedCopy(const Clip& clip, double k, Uint8 baked,
                                                        const ArtTiles::Finished& tile, int step, bool make) {
-    // Looked up for every see-through part on every draw: the key is put together without a
-    // stream, each number as the hexadecimal of its bits (exact, and quick to write).
-    const Rect& box = clip.artRect();
-    std::string prefix = clip.artSource();
-    prefix.reserve(prefix.size() + 96);
-    char number[24];
-    for (const auto& [value, mark] : {std::pair{box.x, '|'}, {box.y, ','}, {box.width, ','}, {box.height, ','}, {k, '@'}}) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        prefix += mark;
-        prefix.append(number, std::to_chars(number, number + sizeof number, bits, 16).ptr);
-    }
-    prefix += '%';
-    prefix += std::to_string(static_cast<int>(baked));
-    prefix += '^';
+    const std::string prefix = artKey(clip, k, baked) + '^';
     const std::string key = prefix + std::to_string(step);
     if (TurnedCopy* t = m_turnedCopies.find(key, m_draws)) return t->image.texture ? t : nullptr;
     if (!make || !tile.texture) return nullptr;
@@ -663,10 +671,8 @@ const SdlRenderer::TurnedCopy* SdlRenderer::turnedCopy(const Clip& clip, double 
                 mixed.insert(mixed.end(), made.pieces.solid.begin(), made.pieces.solid.end());
                 made.pieces.solid.clear();
             }
-            Uint32 r, g, b, a;
-            int bits;
-            if (SDL_PixelFormatEnumToMasks(m_textureFormat, &bits, &r, &g, &b, &a) && bits == 32) {
-                made.turnedSpans = visibleSpans(turned.pixels, turned.w, ~(r | g | b));
+            if (m_textureMasks.alpha != 0) {
+                made.turnedSpans = visibleSpans(turned.pixels, turned.w, m_textureMasks.alpha);
                 made.turned = std::move(turned);
             }
         }
@@ -692,11 +698,9 @@ SDL_Surface* SdlRenderer::directTarget() const {
     SDL_Surface* target = m_targetSurface;
     if (!target)
         if (SDL_Window* window = SDL_RenderGetWindow(m_renderer)) target = SDL_GetWindowSurface(window);
-    if (!target || target->format->BytesPerPixel != 4) return nullptr;
-    Uint32 r, g, b, a;
-    int bits;
-    if (!SDL_PixelFormatEnumToMasks(m_textureFormat, &bits, &r, &g, &b, &a) || bits != 32 ||
-        r != target->format->Rmask || g != target->format->Gmask || b != target->format->Bmask)
+    if (!target || target->format->BytesPerPixel != 4 || m_textureMasks.alpha == 0) return nullptr;
+    if (m_textureMasks.red != target->format->Rmask || m_textureMasks.green != target->format->Gmask ||
+        m_textureMasks.blue != target->format->Bmask)
         return nullptr;
     float sx = 1, sy = 1;
     SDL_RenderGetScale(m_renderer, &sx, &sy);

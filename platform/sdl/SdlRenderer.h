@@ -199,6 +199,11 @@ private:
     std::filesystem::path m_regularFace, m_boldFace;  ///< as checked when made
     // Before the texture format: finding that out sets it.
     bool m_software = false;
+    /// Where the texture format keeps each channel; `alpha` is the byte no colour uses (0 unless
+    /// the format has 32 bits), which blending straight onto a surface reads the alpha from.
+    struct {
+        Uint32 red = 0, green = 0, blue = 0, alpha = 0;
+    } m_textureMasks;
     SDL_Surface* m_targetSurface = nullptr;
     Uint32 m_textureFormat;  ///< the output's channel order, so copies need no conversion
     std::unique_ptr<ArtTiles> m_art;
