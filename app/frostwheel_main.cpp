@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         fw::NetworkWatcher network;
         fw::GameSession session(host, host, makeSound, http, ads, fw::defaultAssetsDir(), fw::defaultDataFolder(),
                                 static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
-        session.shared.promotion.feedServer = options.feedServer;
+        session.shared.run.promotion.feedServer = options.feedServer;
         if (!sound->available()) std::cerr << "frostwheel: no sound device; playing silently\n";
         session.start();
         // Full screen as the player left it; F11 and Alt+Enter switch it and the choice is kept.

@@ -115,10 +115,10 @@ void startGame(bool storageLoaded) {
     // One page serves both kinds of phone: the device type is the browser's, android when it
     // does not say.
     const std::string kind = fw::web::phoneKind();
-    g.session->shared.TYPE_DEVICE = kind == "ios" ? fw::MainShared::iOS_DEVICE : fw::MainShared::ANDROID_DEVICE;
+    g.session->shared.run.TYPE_DEVICE = kind == "ios" ? fw::RunConfig::iOS_DEVICE : fw::RunConfig::ANDROID_DEVICE;
     // The house feed comes from the page's own server.
     if (std::string folder = fw::web::pageFolderAddress(); !folder.empty())
-        g.session->shared.promotion.feedServer = folder;
+        g.session->shared.run.promotion.feedServer = folder;
     if (!g.sound->available()) std::cerr << "frostwheel: no sound device; playing silently\n";
     g.session->start();
     fw_js_started();

@@ -52,7 +52,7 @@ inline std::unique_ptr<SimRunner> raceWithGhostOn(int level) {
     game.playGame(level, false);
     game.shared().controls.isUp = true;
     while (game.raceRunning()) runner->frame();
-    if (!game.bestTimes().best(level)) {
+    if (!game.bestRides().times().best(level)) {
         std::ifstream ride(defaultAssetsDir().parent_path() / "tests" / "replays" / ("level" + std::to_string(level) + ".sim"));
         std::ostringstream ignored;
         runner->run(ride, ignored);

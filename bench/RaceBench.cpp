@@ -36,7 +36,7 @@ void BM_RaceTick(benchmark::State& state) {
 void BM_RaceTickWithGhost(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     auto runner = fw::bench::raceWithGhostOn(level);
-    if (!runner->game().raceObjects().ghost) {
+    if (!runner->game().bestRides().ghost()) {
         state.SkipWithError("the throttle-held ride did not win: no ghost");
         return;
     }
@@ -52,7 +52,7 @@ void BM_BarePhysicsStep(benchmark::State& state) {
     fw::MainShared& s = game.shared();
     for (auto _ : state) {
         if (!s.raceFlags.gameOver && !s.raceFlags.levelPass)
-            s.race.masina->getKeys(true, false, false, false, false, false, true);
+            s.race.masina->getKeys({.keys = {.isUp = true}, .inAir = true});
         auto t0 = Clock::now();
         game.world()->step(game.settings.timeStep, 8, 3);
         game.world()->clearForces();
@@ -122,7 +122,7 @@ void BM_DrawRaceFrame(benchmark::State& state) { drawRaceFrames(state, *raceOn(1
 // The same frame with the translucent ghost of the best ride in view, beneath the bike.
 void BM_DrawRaceFrameWithGhost(benchmark::State& state) {
     auto runner = fw::bench::raceWithGhostOn(1);
-    if (!runner->game().raceObjects().ghost) {
+    if (!runner->game().bestRides().ghost()) {
         state.SkipWithError("the throttle-held ride did not win: no ghost");
         return;
     }
@@ -138,7 +138,7 @@ void BM_GhostShareOfFrame(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     auto runner = fw::bench::raceWithGhostOn(1);
     fw::Main& game = runner->game();
-    if (!game.raceObjects().ghost) {
+    if (!game.bestRides().ghost()) {
         state.SkipWithError("the throttle-held ride did not win: no ghost");
         return;
     }
@@ -157,7 +157,7 @@ void BM_GhostShareOfFrame(benchmark::State& state) {
         runner->frame();
         keepRiding(game, 1);
         // The bench's own switch: the game never hides its ghost but through the settings.
-        auto& ghost = const_cast<fw::Clip&>(game.raceObjects().ghost->clip());
+        auto& ghost = const_cast<fw::Clip&>(game.bestRides().ghost()->clip());
         // What a new tick brings to draw (texts, art coming into view) is drawn first, untimed:
         // both timed draws then copy the same picture.
         draw.draw(stage, w, h, 0.5);

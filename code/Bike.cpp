@@ -64,7 +64,7 @@ Bike::Vec2 Bike::markerPos(const char* name) const {
 
 void Bike::setupCar() {
     Catalog& catalog = m_race.catalog;
-    std::vector<Body*>& dinamicObjects = m_race.shared.race.dinamicObjects;
+    std::vector<Body*>& dinamicObjects = m_race.dinamicObjects;
     const Vec2 P = POSITION;
     const std::string typeName = std::to_string(type);
 
@@ -210,7 +210,7 @@ Body* Bike::makeBody(const std::string& name, const Clip& end1, const Clip& end2
     f.friction = 0;
     f.groupIndex = BIKE_GROUP;
     body->createFixture(f);
-    if (drawn) m_race.shared.race.dinamicObjects.push_back(body);
+    if (drawn) m_race.dinamicObjects.push_back(body);
     return body;
 }
 
@@ -247,8 +247,11 @@ double Bike::Rotation(double a) const {
     return r * deg;
 }
 
-void Bike::getKeys(bool up, bool down, bool left, bool right, bool ctrl, bool space, bool inAir) {
-    if (m_race.shared.bigAdContainerOn) return;
+void Bike::getKeys(const BikeInput& input) {
+    if (m_race.raceFrozen && m_race.raceFrozen()) return;
+    const bool up = input.keys.isUp, down = input.keys.isDown, left = input.keys.isLeft,
+               right = input.keys.isRight, space = input.keys.spacePress, inAir = input.inAir;
+    const bool ctrl = input.controlPress;
     accelerate = up;
     brake = down;
     turnLeft = left;
@@ -300,7 +303,7 @@ void Bike::getKeys(bool up, bool down, bool left, bool right, bool ctrl, bool sp
 }
 
 void Bike::playEffect(const std::string& sound, double volume) {
-    if (m_race.shared.soundOn) effectCh = m_race.sound.play(sound, 0, 0, volume);
+    if (m_race.soundOn) effectCh = m_race.sound.play(sound, 0, 0, volume);
 }
 
 void Bike::destroyJoint(Joint* joint) {

@@ -9,11 +9,23 @@
 #include <vector>
 
 #include "code/BodyTag.h"
-#include "code/GameContexts.h"
+#include "code/RaceContext.h"
+#include "code/RaceShared.h"
 #include "platform/Sound.h"
 #include "platform/physics/Physics.h"
 
 namespace fw {
+
+/// One tick's input to the bike's control step.
+struct BikeInput {
+    /// The five control flags: throttle (`isUp`), brake then reverse (`isDown`), lean back
+    /// (`isLeft`), lean forward (`isRight`), hop (`spacePress`).
+    ControlFlags keys;
+    /// The control key, held or not.
+    bool controlPress = false;
+    /// The bike touches no ground (the contact rules' four in-air flags are all set).
+    bool inAir = false;
+};
 
 class Bike {
 public:
@@ -34,8 +46,9 @@ public:
     void makeSuspensiiF();
     void makeSuspensiiS();
 
-    /// One control step: wheel spin, lean, hop, flip detection.
-    void getKeys(bool up, bool down, bool left, bool right, bool control, bool space, bool inAir);
+    /// One control step: wheel spin, lean, hop, flip detection. Does nothing while the race is
+    /// frozen.
+    void getKeys(const BikeInput& input);
     /// The chassis angle wrapped to degrees in [-180, 180).
     double Rotation(double angle) const;
     void detachBiker();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "code/GameContexts.h"
+#include "code/RaceContext.h"
 #include "platform/display/Catalog.h"
 #include "platform/physics/Physics.h"
 

@@ -2,14 +2,12 @@
 
 #include "code/Bike.h"
 #include "code/CrashEffects.h"
+#include "code/LevelStore.h"
 #include "code/Obiect.h"
 #include "code/Viewport.h"
 #include "code/custom_contact_listener.h"
 
 namespace fw {
-
-MainShared::MainShared() = default;
-MainShared::~MainShared() = default;
 
 RaceObjects::RaceObjects() = default;
 RaceObjects::RaceObjects(RaceObjects&&) noexcept = default;
@@ -19,15 +17,24 @@ RaceObjects::~RaceObjects() = default;
 Main::Main(Platform& platform, MainShared& shared)
     : m_platform(platform),
       m_shared(shared),
-      m_raceContext{platform.catalog, platform.sound, shared, m_race.tags,
+      m_ads(platform.ads, shared.run),
+      m_raceContext{platform.catalog,
+                    platform.sound,
+                    shared.soundOn,
+                    shared.race.dinamicObjects,
+                    m_race.tags,
+                    [this] { return raceFrozen(); },
                     [this](bool flag) { showTextTrick(flag); },
                     [this](CrashPart part, physics::Vec2 at) {
                         if (m_race.crashEffects) m_race.crashEffects->show(part, at);
                     }} {
     // The progress store is opened before the constructor's own work.
-    saveData = m_platform.openStore(m_shared.gameName + "Progress");
+    saveData = m_platform.openStore(m_shared.run.gameName + "Progress");
     m_settingsRecord = std::make_unique<SettingsRecord>(m_platform.openStore(SettingsRecord::NAME));
-    openBestRides();
+    // The level count is the run's setting, fixed before the records open.
+    m_bestRides = std::make_unique<BestRides>(m_platform.openStore(BestTimes::NAME), LevelStore::LEVEL_COUNT,
+                                              m_platform.openBlob, m_shared.run.gameName, *m_settingsRecord,
+                                              m_platform.catalog);
 
     m_root = Clip::create("root");
     m_platform.stage.root().addChild(m_root);
@@ -45,7 +52,7 @@ Main::~Main() {
     resetLevel();
     m_buttons.clear();
     m_root->removeFromParent();
-    if (m_shared.bigAdContainer) m_shared.bigAdContainer->removeFromParent();
+    if (m_promotionHolder) m_promotionHolder->removeFromParent();
 }
 
 void Main::enterRootFrame(int frame) {

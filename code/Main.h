@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "code/BestTimes.h"
+#include "code/AdPolicy.h"
+#include "code/BestRides.h"
 #include "code/BodyTag.h"
 #include "code/GameContexts.h"
-#include "code/Ghost.h"
 #include "code/MainShared.h"
+#include "code/PadView.h"
+#include "code/RaceContext.h"
 #include "code/ScreenButtons.h"
 #include "platform/Platform.h"
 #include "platform/SettingsRecord.h"
@@ -24,6 +26,7 @@
 namespace fw {
 
 class Bike;
+class custom_contact_listener;
 class Obiect;
 class CrashEffects;
 class Viewport;
@@ -119,20 +122,6 @@ struct Screens {
         exitScreen, nointernetscreen;
 };
 
-/// The advertising policy's state.
-struct AdState {
-    bool adsExiste = false;
-    bool canShowInterstitial = true;
-    bool showInterstitialAfterLoad = false;
-    double interstitialTime = 0;
-
-    template <typename Visit>
-    void eachField(Visit&& v) const {
-        v("adsExiste", adsExiste), v("canShowInterstitial", canShowInterstitial);
-        v("showInterstitialAfterLoad", showInterstitialAfterLoad), v("interstitialTime", interstitialTime);
-    }
-};
-
 /// The addresses the game asked to open outside itself, and those it refused, in order.
 struct OutboundLinks {
     std::vector<std::string> opened;
@@ -156,10 +145,6 @@ struct RaceObjects {
     long hudTimeShown = -1;
     ScopedConnection keyDown, keyUp, tick, scroll;
     std::vector<ScopedConnection> hud;
-    /// The live bike's shown parts, in display order, whose poses the ride's recording takes.
-    std::array<Clip::Ptr, GhostRide::PARTS> rideParts;
-    /// The best ride of the level riding along, when there is one and ghosts ride.
-    std::unique_ptr<GhostRider> ghost;
 
     RaceObjects();
     RaceObjects(RaceObjects&&) noexcept;
@@ -167,7 +152,7 @@ struct RaceObjects {
     ~RaceObjects();
 };
 
-class Main : private LevelGridHost {
+class Main : private LevelGridHost, private PadView {
 public:
     /// Makes the game root: opens the progress store, sets show-all scaling, computes the visible
     /// width, keeps the device awake and enters frame 1 (the splash).
@@ -207,41 +192,52 @@ public:
     /// The line that told the player the last save failed ("frostwheel: cannot save progress
     /// to ..."), or "" while saves succeed.
     std::string saveProblem;
-    /// The player's settings (ghosts, full screen): opened with the progress record, written
-    /// whenever a choice changes.
-    SettingsRecord& settingsRecord() { return *m_settingsRecord; }
-    /// The best time of every level: opened with the progress record, written at the win that
-    /// sets a new one.
-    const BestTimes& bestTimes() const { return *m_bestTimes; }
-    /// The line that told the player the last best ride's ghost could not be kept, or "".
-    std::string ghostProblem;
     Lifecycle lifecycle;
     RaceState raceState;
     RaceOutcome outcome;
     AudioState audio;
     Screens screens;
-    AdState ads;
     OutboundLinks links;
     /// The control key, held or not; it is handed to the bike each tick.
     bool controlPress = false;
+
+    /// The player's settings (ghosts, full screen): opened with the progress record, written
+    /// whenever a choice changes.
+    SettingsRecord& settingsRecord() { return *m_settingsRecord; }
+    /// Best times, medals and ghosts: opened with the progress record.
+    const BestRides& bestRides() const { return *m_bestRides; }
+    /// When the banner and the interstitials are asked for.
+    const AdPolicy& adPolicy() const { return m_ads; }
+    /// The race stands still: paused, behind the exit popup, or behind the open promotion panel.
+    /// The race's tick, a controller's steering and the bike's control step all read this one rule.
+    bool raceFrozen() const override;
 
     /// The race's world: made at a race start, emptied by its teardown, replaced by the next race.
     physics::World* world() const { return _world.get(); }
     /// What the running race made (empty between races).
     const RaceObjects& raceObjects() const { return m_race; }
-    /// The level grid's view of the root, for the screens' context.
-    LevelGridHost& levelGrid() { return *this; }
+    /// The contact rules of every race, made at the first start (nullptr before).
+    const custom_contact_listener* contactListener() const { return m_contactListener.get(); }
+    /// What the touch overlays, the level grid and the difficulty switch may reach.
+    ScreenContext screenContext();
     /// What the promotion panel, the small boxes and the social buttons may reach.
     PromotionContext promotionContext();
+    /// The promotion panel, or nullptr before it is made.
+    PromotionPanel* promotionPanel() const { return m_promotionPanel->panel(); }
+    /// The holder of the promotion panel above every screen ("mobileBigAd"), made at the first
+    /// title; nullptr before.
+    const Clip::Ptr& promotionHolder() const { return m_promotionHolder; }
+    /// What a game controller's input reads of the game.
+    const PadView& padView() const { return *this; }
 
     /// The root clip: every screen, the HUD, the overlay and the race's layers are its children.
-    Clip& root() { return *m_root; }
+    Clip& root() const override { return *m_root; }
     /// The frame of the root's timeline: 1 the splash, 3 the game.
     int rootFrame() const { return m_rootFrame; }
     /// The class-level state this root was made with.
     MainShared& shared() { return m_shared; }
     /// A race is on: its tick is connected.
-    bool raceRunning() const { return m_race.tick.connected(); }
+    bool raceRunning() const override { return m_race.tick.connected(); }
     /// Every text field the game has set, keyed by its path of instance names.
     std::vector<std::pair<std::string, std::string>> textsSetByGame() const;
     /// The whole state as one line of JSON, for the runner's `dump`; `more` adds the runner's own
@@ -258,6 +254,11 @@ private:
     int levelCount() const override { return static_cast<int>(settings.totalLevels); }
     int unlockedLevel() const override { return static_cast<int>(progress.selectableLevel); }
     void playLevelFromGrid(int level) override { playGame(level, true); }
+    bool paused() const override { return lifecycle.pauseGame; }
+    bool exitPopupUp() const override { return lifecycle.exitScreenPop; }
+    Clip* hud() const override { return m_shared.race.interfata.get(); }
+    Clip* pauseScreen() const override { return screens.pauseScreen.get(); }
+    Clip* raceOverlay() const override { return m_race.screencontrol.get(); }
 
     void resize();
     void enterRootFrame(int frame);
@@ -310,36 +311,14 @@ private:
 
     void writePromotions(JsonWriter& json) const;
 
-    // Best times, medals and ghosts (Main_bests.cpp).
-    void openBestRides();
-    void startRideRecording();
-    void recordRideTick();
-    bool keepBestRide(int level);
-    void showBestOn(const Clip::Ptr& screen, int level, bool newBest, bool medalOfBest);
-    void showTileMedals(Clip& selectScreen);
-    void showGhostSwitch(Clip& selectScreen);
-    void switchGhosts(Clip* button);
-    void writeBests(JsonWriter& json) const;
-    std::unique_ptr<BlobStore> openGhost(int level) const;
     void showTextTrick(bool flag);
     double randomNumber(double lowest, double highest);
 
-    void setUpAds();
-    void addAds();
-    void showInterstitial();
-    void showOrCacheInterstitial();
-    void adStepForWin();
-    void adStepForLoss();
-    void adStepForPopup();
-    void adStepForPopupClosed();
-    void onAdReceived();
-    void onInterstitialOnScreen();
+    /// An interstitial was closed: a decided race whose results are owed gets them now.
     void onInterstitialClosed();
-    void onLeave();
     /// A race is decided and its results have not been shown.
     bool resultsOwed() const;
     void onNetworkChange();
-    PromotionPanel* promotionPanel() const;
     /// The promotion feed's online flag, once the promotion holder exists.
     std::optional<bool> promotionOnline() const;
     /// Opens an address outside the game if its scheme is one the game may open.
@@ -350,10 +329,11 @@ private:
     MainShared& m_shared;
     std::unique_ptr<KeyValueStore> saveData;
     std::unique_ptr<SettingsRecord> m_settingsRecord;
-    std::unique_ptr<BestTimes> m_bestTimes;
-    /// The race of the moment as it is ridden, kept past its teardown for the results.
-    GhostRide m_rideSoFar;
-    std::size_t m_unfrozenTicks = 0;
+    std::unique_ptr<BestRides> m_bestRides;
+    AdPolicy m_ads;
+    std::shared_ptr<PromotionPanelLink> m_promotionPanel = std::make_shared<PromotionPanelLink>();
+    Clip::Ptr m_promotionHolder;
+    std::unique_ptr<custom_contact_listener> m_contactListener;
     Clip::Ptr m_root;
     int m_rootFrame = 1;
     bool m_rootPlaying = false;

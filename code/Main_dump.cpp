@@ -40,19 +40,20 @@ std::string Main::dumpJson(long tickCount, const std::function<void(JsonWriter&)
         }
     };
     const MainShared& s = m_shared;
-    field("STAGEWIDTH", MainShared::STAGEWIDTH), field("STAGEHEIGHT", MainShared::STAGEHEIGHT);
-    field("STAGEWIDTHScale", s.STAGEWIDTHScale), field("STAGEHEIGHTScale", s.STAGEHEIGHTScale);
-    field("STAGEOFFSETTO0", s.STAGEOFFSETTO0), field("rescaleRatio", s.rescaleRatio);
-    field("gameName", s.gameName), field("TYPE_DEVICE", s.TYPE_DEVICE), field("TYPE_CATEGORY", s.TYPE_CATEGORY);
-    field("TRACK_ID", s.TRACK_ID), field("soundOn", s.soundOn), field("currentLevel", s.currentLevel);
+    field("STAGEWIDTH", RunConfig::STAGEWIDTH), field("STAGEHEIGHT", RunConfig::STAGEHEIGHT);
+    field("STAGEWIDTHScale", s.run.STAGEWIDTHScale), field("STAGEHEIGHTScale", s.run.STAGEHEIGHTScale);
+    field("STAGEOFFSETTO0", s.run.STAGEOFFSETTO0), field("rescaleRatio", s.run.rescaleRatio);
+    field("gameName", s.run.gameName), field("TYPE_DEVICE", s.run.TYPE_DEVICE), field("TYPE_CATEGORY", s.run.TYPE_CATEGORY);
+    field("TRACK_ID", s.run.TRACK_ID), field("soundOn", s.soundOn), field("currentLevel", s.currentLevel);
     field("difficultyMod", s.difficultyMod);
     s.raceFlags.eachField(field);
     s.controls.eachField(field);
     field("dinamicObjects", static_cast<int>(s.race.dinamicObjects.size()));
     field("currentCar", s.currentCar), field("showInstr", s.showInstr);
-    field("bigAdContainerOn", s.bigAdContainerOn), field("bgDifference", s.bgDifference);
+    const PromotionPanel* panel = promotionPanel();
+    field("bigAdContainerOn", panel && panel->isOpen()), field("bgDifference", s.bgDifference);
     j.key("isInAir");
-    if (s.contact_listener) j.value(s.contact_listener->isInAir());
+    if (m_contactListener) j.value(m_contactListener->isInAir());
     else j.null();
 
     settings.eachField(field);
@@ -62,7 +63,7 @@ std::string Main::dumpJson(long tickCount, const std::function<void(JsonWriter&)
     raceState.eachField(field);
     outcome.eachField(field);
     audio.eachField(field);
-    ads.eachField(field);
+    m_ads.state().eachField(field);
     field("controlPress", controlPress), field("frameRate", m_platform.host.frameRate());
     j.field("raceRunning", raceRunning());
 
@@ -108,7 +109,7 @@ std::string Main::dumpJson(long tickCount, const std::function<void(JsonWriter&)
         }
         j.endObject();
     }
-    writeBests(j);
+    m_bestRides->writeState(j, static_cast<int>(m_shared.currentLevel));
     if (more) more(j);
     j.endObject();
     return j.str();

@@ -9,8 +9,8 @@ void Main::showTextTrick(bool) {
     if (!m_shared.race.interfata) return;
     Clip::Ptr anim = m_shared.race.interfata->child("trickanim");
     if (!anim) return;
-    int index = static_cast<int>(randomNumber(0, static_cast<double>(m_shared.textArray.size()) - 1));
-    if (auto name = anim->find("trick.trickname")) name->setText(m_shared.textArray[index]);
+    int index = static_cast<int>(randomNumber(0, static_cast<double>(m_shared.run.textArray.size()) - 1));
+    if (auto name = anim->find("trick.trickname")) name->setText(m_shared.run.textArray[index]);
     anim->gotoAndPlay(2);
 }
 

@@ -21,7 +21,7 @@ void Main::buildLevelLayers() {
     backgroundF = catalog.make("BackgroundF");
     backgroundF->setName("BackgroundF");
     m_root->addChild(backgroundF);
-    backgroundF->setX(s.STAGEOFFSETTO0);
+    backgroundF->setX(s.run.STAGEOFFSETTO0);
     backgroundF->setScale(backgroundF->scaleX() * 2);
     // Each level has its time of day: both sky layers show the same one.
     const int sky = levels::skyFrame(static_cast<int>(s.currentLevel));
@@ -60,7 +60,7 @@ void Main::buildLevelLayers() {
         }
     }
     race.levelContainer->setScale(2);
-    race.levelContainer->setX(race.levelContainer->x() + s.STAGEOFFSETTO0);
+    race.levelContainer->setX(race.levelContainer->x() + s.run.STAGEOFFSETTO0);
 }
 
 void Main::constructLevel(physics::World& world) {

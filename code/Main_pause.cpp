@@ -12,7 +12,7 @@ void Main::doPause(ClickEvent*) {
     // otherwise its resume branch would clear the pause that the deactivation set.
     if (!lifecycle.stageFocus) return;
     if (!lifecycle.pauseGame) {
-        addAds();
+        m_ads.addAds();
         lifecycle.pauseGame = true;
         screens.pauseScreen = addStage("Pauza");
         subscribePauseScreen();
@@ -23,7 +23,7 @@ void Main::doPause(ClickEvent*) {
         fireRedraw();
         return;
     }
-    addAds();
+    m_ads.addAds();
     m_platform.host.setFrameRate(FRAME_RATE);
     if (screens.pauseScreen) m_buttons.unsubscribe(*screens.pauseScreen);
     raceState.initialTime = clockMs();
@@ -75,7 +75,7 @@ void Main::onBackBtn(KeyEvent& e) {
     // The promotion panel lies above every screen: open, it would hide the popup, and a tap on
     // its picture would land on the popup's hidden buttons.
     if (PromotionPanel* panel = promotionPanel()) panel->closeIfOpen();
-    adStepForPopup();
+    m_ads.adStepForPopup();
     screens.exitScreen = addStage("ExitPopup");
     lifecycle.exitScreenPop = true;
     // The popup must be answered: nothing beneath it takes a click meanwhile.
@@ -95,7 +95,7 @@ void Main::exitYes() {
 }
 
 void Main::exitNo() {
-    adStepForPopupClosed();
+    m_ads.adStepForPopupClosed();
     m_platform.host.setFrameRate(FRAME_RATE);
     lifecycle.exitScreenPop = false;
     raceState.initialTime = clockMs();

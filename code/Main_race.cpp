@@ -27,7 +27,7 @@ void Main::initiateGame(double level, bool fromMenu) {
     RaceObjects& race = m_race;
     race.levelContainer = Clip::create();
     _world = physics::createWorld({0, 9}, true);
-    _world->setContactListener(s.contact_listener.get());
+    _world->setContactListener(m_contactListener.get());
 
     buildLevelLayers();
     s.bgDifference = std::ceil(race.levelContainer->width() / race.backgroundF->width() * 1.27);
@@ -53,10 +53,10 @@ void Main::initiateGame(double level, bool fromMenu) {
     race.playerCar = BodyTag::of(s.race.masina->bodyB)->graphic;
     race.crashEffects = std::make_unique<CrashEffects>(m_platform.catalog, race.levelContainer,
                                                        static_cast<int>(s.currentLevel), worldScale);
-    startRideRecording();
+    m_bestRides->startRace(*s.race.masina, static_cast<int>(s.currentLevel), *race.levelContainer);
 
     race.viewport = std::make_unique<Viewport>(raceState.dreptunghi, 30, race.levelContainer, race.playerCar,
-                                               s.STAGEWIDTHScale, s.STAGEHEIGHTScale, s.STAGEOFFSETTO0);
+                                               s.run.STAGEWIDTHScale, s.run.STAGEHEIGHTScale, s.run.STAGEOFFSETTO0);
     race.scroll = race.viewport->onScroll.connect([this](const ViewportScroll& e) { onScroll(e); });
     race.viewport->updateViewport();
 
@@ -101,7 +101,7 @@ void Main::initiateEveryTime() {
     lifecycle.pauseGame = false;
     audio.idleSndIsPlaying = false;
     audio.isAcc = false;
-    ads.canShowInterstitial = true;
+    m_ads.raceStarted();
 }
 
 void Main::resetLevel() {
@@ -114,6 +114,7 @@ void Main::resetLevel() {
 // Everything a race made besides its world, which goes when the next race makes a new one.
 void Main::dropRaceObjects() {
     m_race = {};
+    m_bestRides->endRace();
     m_shared.race = {};
 }
 

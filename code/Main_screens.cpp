@@ -34,11 +34,11 @@ void Main::showInstructions() {
 }
 
 void Main::selectLevel() {
-    addAds();
+    m_ads.addAds();
     screens.selectLevelScreen = addStage("SelectLevel");
     subscribeButtons(screens.selectLevelScreen, {"playSelectLvl", "moreg", "ghostBtn"});
-    showTileMedals(*screens.selectLevelScreen);
-    showGhostSwitch(*screens.selectLevelScreen);
+    m_bestRides->showTileMedals(*screens.selectLevelScreen, static_cast<int>(progress.selectableLevel));
+    m_bestRides->showGhostSwitch(*screens.selectLevelScreen);
 }
 
 void Main::showResults() {
@@ -47,28 +47,28 @@ void Main::showResults() {
     const double totalLevels = settings.totalLevels;
     if (outcome.result == "win") {
         const int level = static_cast<int>(s.currentLevel);
-        const bool newBest = keepBestRide(level);
+        const bool newBest = m_bestRides->keepWin(level, raceState.gameTime);
         if (s.currentLevel == totalLevels && !progress.done) {
             screens.congraScreen = addStage("Congratulations");
             subscribeButtons(screens.congraScreen, {"playAgain", "moreg"});
-            showBestOn(screens.congraScreen, level, newBest, true);
+            m_bestRides->showBestOn(*screens.congraScreen, level, newBest, true, raceState.gameTime);
             s.currentLevel = 1;
             progress.done = true;
         } else {
             screens.winScreen = addStage("Win");
             subscribeButtons(screens.winScreen, {"nextLevel", "moreg"});
             if (auto t = screens.winScreen->child("time")) t->setText("Time: " + raceTime(raceState.gameTime));
-            showBestOn(screens.winScreen, level, newBest, false);
+            m_bestRides->showBestOn(*screens.winScreen, level, newBest, false, raceState.gameTime);
             double& unlocked = progress.selectableLevel;
             if (s.currentLevel == unlocked && unlocked < totalLevels) unlocked += 1;
         }
         Save();
-        adStepForWin();
+        m_ads.adStepForWin();
     } else {
         screens.lostScreen = addStage("Lost");
         subscribeButtons(screens.lostScreen, {"restart", "moreg"});
         if (auto t = screens.lostScreen->child("mesaj")) t->setText(outcome.mesaj);
-        adStepForLoss();
+        m_ads.adStepForLoss();
     }
 }
 
@@ -99,7 +99,7 @@ void Main::buttonClick(ClickEvent& e) {
         playGame(s.currentLevel, false);
     } else if (name == "nextLevel") {
         unsubscribe(screens.winScreen);
-        addAds();
+        m_ads.addAds();
         if (s.currentLevel < settings.totalLevels) s.currentLevel += 1;
         removeAllChilds(*m_root);
         selectLevel();
@@ -119,7 +119,7 @@ void Main::buttonClick(ClickEvent& e) {
         screens.titleScreen = addStage("TitleScreen");
         subscribeButtons(screens.titleScreen, {"playTitle", "moreg"});
     } else if (name == "ghostBtn") {
-        switchGhosts(control);
+        m_bestRides->switchGhosts(control);
     } else if (name == "moreg") {
         // The store opens outside the game; the screen stays.
         openLink(storeLink());
@@ -128,7 +128,7 @@ void Main::buttonClick(ClickEvent& e) {
     } else if (name == "noBtn") {
         exitNo();
     } else if (name == "reset") {
-        addAds();
+        m_ads.addAds();
         stopEngineSounds();
         resetLevel();
         initiateGame(s.currentLevel, false);

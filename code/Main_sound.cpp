@@ -86,7 +86,7 @@ void Main::resumeEngineSounds(double offsetMs) {
 }
 
 void Main::playButtonSound() {
-    if (m_shared.soundOn) m_shared.sfxCh = m_platform.sound.play(m_shared.buttonSnd, 0, 0, BUTTON_VOLUME);
+    if (m_shared.soundOn) m_shared.sfxCh = m_platform.sound.play(m_shared.run.buttonSnd, 0, 0, BUTTON_VOLUME);
 }
 
 }  // namespace fw

@@ -17,17 +17,17 @@ void Main::resize() {
         shortSide = std::min(std::min(a, b), MAX_SIDE);
         return true;
     };
-    double W = MainShared::STAGEWIDTH, H = MainShared::STAGEHEIGHT;  // a display that reports no size
+    double W = RunConfig::STAGEWIDTH, H = RunConfig::STAGEHEIGHT;  // a display that reports no size
     longAndShort(m_platform.host.fullScreenSize(), W, H);
     auto& host = m_platform.host;
-    if (m_shared.TYPE_DEVICE == MainShared::ANDROID_DEVICE && host.immersiveAvailable() && host.immersiveSupported()) {
+    if (m_shared.run.TYPE_DEVICE == RunConfig::ANDROID_DEVICE && host.immersiveAvailable() && host.immersiveSupported()) {
         host.enterImmersive();
         longAndShort(host.immersiveSize(), W, H);  // a size it cannot tell leaves the full screen's
     }
-    m_shared.STAGEHEIGHTScale = static_cast<int>(H);
-    m_shared.rescaleRatio = W / H;
-    m_shared.STAGEWIDTHScale = static_cast<int>(525 * m_shared.rescaleRatio);
-    m_shared.STAGEOFFSETTO0 = static_cast<int>(-((m_shared.STAGEWIDTHScale - 700) / 2.0));
+    m_shared.run.STAGEHEIGHTScale = static_cast<int>(H);
+    m_shared.run.rescaleRatio = W / H;
+    m_shared.run.STAGEWIDTHScale = static_cast<int>(525 * m_shared.run.rescaleRatio);
+    m_shared.run.STAGEOFFSETTO0 = static_cast<int>(-((m_shared.run.STAGEWIDTHScale - 700) / 2.0));
 }
 
 void Main::startPreloader() {
@@ -64,9 +64,9 @@ void Main::showTitle(bool first) {
     if (first && !m_initiatedOnce) {
         m_initiatedOnce = true;
         initiateOnce();
-        m_shared.bigAdContainer = m_platform.catalog.make("mobileBigAd");
-        m_shared.bigAdContainer->setName("mobileBigAd");
-        m_platform.stage.root().addChild(m_shared.bigAdContainer);
+        m_promotionHolder = m_platform.catalog.make("mobileBigAd");
+        m_promotionHolder->setName("mobileBigAd");
+        m_platform.stage.root().addChild(m_promotionHolder);
         auto& st = m_platform.stage;
         m_appConnections.emplace_back(m_shared.pausedRecipient->clicked.connect([this](ClickEvent&) {
             m_platform.host.requestRedraw();
@@ -77,12 +77,12 @@ void Main::showTitle(bool first) {
         m_appConnections.emplace_back(st.networkChanged.connect([this] { onNetworkChange(); }));
     }
     if (m_shared.soundOn) playMusic();
-    addAds();
+    m_ads.addAds();
     subscribeButtons(screens.titleScreen, {"playTitle", "moreg"});
 }
 
 void Main::initiateOnce() {
-    setUpAds();
+    m_ads.setUpAds([this] { onInterstitialClosed(); });
     audio.idleSndIsPlaying = false;
     outcome.result = "undef";
     progress.done = false;
@@ -91,9 +91,9 @@ void Main::initiateOnce() {
     audio.musicSnd = "Music";
     audio.idleSnd = "Idle";
     audio.accSnd = "Acc";
-    m_shared.buttonSnd = "ButtonS";
+    m_shared.run.buttonSnd = "ButtonS";
     lifecycle.stageFocus = true;
-    m_shared.contact_listener = std::make_unique<custom_contact_listener>(m_shared);
+    m_contactListener = std::make_unique<custom_contact_listener>(m_shared.raceFlags, m_shared.race);
     m_shared.currentLevel = 1;
     progress.selectableLevel = 1;
     m_shared.difficultyMod = 0;
@@ -105,7 +105,7 @@ void Main::initiateOnce() {
     audio.pauseMusicPosition = 0;
     audio.soundisplaying = false;
     settings.playerSpeed = {17, 28, 38, 38};
-    ads.interstitialTime = 0;
+    m_ads.resetLossCount();
     settings.nointernetscreenStartLevel = std::floor(settings.totalLevels / 4);
     Load();
 }

@@ -11,13 +11,11 @@ namespace fw {
 void Main::Update() {
     MainShared& s = m_shared;
     RaceFlags& flags = s.raceFlags;
-    const bool frozen = lifecycle.pauseGame || lifecycle.exitScreenPop || s.bigAdContainerOn;
+    const bool frozen = raceFrozen();
     if (!frozen) {
         updateInterface();
         if (!flags.gameOver && !flags.levelPass && s.race.masina) {
-            const ControlFlags& c = s.controls;
-            s.race.masina->getKeys(c.isUp, c.isDown, c.isLeft, c.isRight, controlPress, c.spacePress,
-                                   s.contact_listener->isInAir());
+            s.race.masina->getKeys({s.controls, controlPress, m_contactListener->isInAir()});
         }
         updateEngineSound();
         if (m_race.viewport) m_race.viewport->updateViewport();
@@ -31,7 +29,7 @@ void Main::Update() {
             if (raceState.canShowResults) {
                 raceState.canShowResults = false;
                 showResults();
-                showInterstitial();
+                m_ads.showInterstitial();
             }
             stopEngineSounds();
             return true;
@@ -51,7 +49,7 @@ void Main::Update() {
         if (m_race.crashEffects) m_race.crashEffects->step();
     }
     syncDisplay();
-    if (!frozen) recordRideTick();
+    if (!frozen) m_bestRides->recordTick();
 }
 
 // Every moving graphic follows its body, frozen or not.

@@ -48,7 +48,7 @@ void Obiect::makeObj() {
     f.restitution = 0;
     f.sensor = bodyisSensor;
     bodyB->createFixture(f);
-    m_race.shared.race.dinamicObjects.push_back(bodyB);
+    m_race.dinamicObjects.push_back(bodyB);
 }
 
 PropMarker PropMarker::parse(const std::string& n) {

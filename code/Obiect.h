@@ -4,7 +4,7 @@
 #include <string>
 
 #include "code/BodyTag.h"
-#include "code/GameContexts.h"
+#include "code/RaceContext.h"
 #include "platform/physics/Physics.h"
 
 namespace fw {

@@ -39,8 +39,8 @@ void custom_contact_listener::groundRules(BodyTag& a, BodyTag& b, bool touching)
 }
 
 void custom_contact_listener::begin(BodyTag& a, BodyTag& b) {
-    Bike* bike = m_shared.race.masina;
-    RaceFlags& flags = m_shared.raceFlags;
+    Bike* bike = m_race.masina;
+    RaceFlags& flags = m_flags;
     // Rule 1: rider on terrain or a prop.
     for (auto [x, y] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
         if (x->name == tags::RIDER && (y->name == tags::TERRAIN || y->name == tags::PROP)) {

@@ -1,11 +1,9 @@
 #include "controls/ScreenControl.h"
 
-#include "code/MainShared.h"
-
 namespace fw {
 
 std::array<ScreenControl::Button, 5> ScreenControl::buttons() {
-    ControlFlags& c = m_context.shared.controls;
+    ControlFlags& c = m_context.controls;
     // Tested in this order on every touch.
     return {{{"Jump", &ScreenControl::touchIDS, &c.spacePress},
              {"accPedal", &ScreenControl::touchIDA, &c.isUp},
@@ -22,9 +20,9 @@ void ScreenControl::onAddedToStage() {
     if (m_shifted) return;
     m_shifted = true;
     // The overlay's art is drawn up from its bottom edge, which stands at the stage's foot.
-    m_clip.setY(MainShared::STAGEHEIGHT);
+    m_clip.setY(RunConfig::STAGEHEIGHT);
     // Keep each button at its distance from the visible edge it belongs to.
-    const int offset = m_context.shared.STAGEOFFSETTO0;
+    const int offset = m_context.run.STAGEOFFSETTO0;
     for (const char* left : {"Jump", "upPedal", "downPedal"})
         if (auto b = m_clip.child(left)) b->setX(b->x() + offset);
     for (const char* right : {"accPedal", "backPedal"})
@@ -37,7 +35,7 @@ void ScreenControl::onRemovedFromStage() {
 }
 
 void ScreenControl::TouchStart(const TouchEvent& e) {
-    RaceFlags& flags = m_context.shared.raceFlags;
+    RaceFlags& flags = m_context.raceFlags;
     for (auto& b : buttons()) {
         Clip::Ptr button = m_clip.child(b.name);
         if (!button || this->*b.id != 0 || !button->hitTestPoint(e.stage)) continue;

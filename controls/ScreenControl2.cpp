@@ -1,11 +1,9 @@
 #include "controls/ScreenControl2.h"
 
-#include "code/MainShared.h"
-
 namespace fw {
 
 void ScreenControl2::onAddedToStage() {
-    const MainShared& s = m_context.shared;
+    const RunConfig& s = m_context.run;
     Stage& stage = m_context.stage;
     if (!m_setUp) {
         m_setUp = true;
@@ -13,7 +11,7 @@ void ScreenControl2::onAddedToStage() {
         const int offset = s.STAGEOFFSETTO0;
         Clip::Ptr instructions = m_clip.child("instructions");
         Clip::Ptr jump = m_clip.child("Jump");
-        if (s.showInstr) {
+        if (m_context.showInstr) {
             if (auto b = instructions->child("backward")) b->setX(b->x() + offset);
             if (auto f = instructions->child("forward")) f->setX(f->x() - offset);
             instructions->setVisible(true);
@@ -41,8 +39,8 @@ void ScreenControl2::removeEvents() {
 }
 
 void ScreenControl2::TouchStart(const TouchEvent& e) {
-    ControlFlags& c = m_context.shared.controls;
-    RaceFlags& flags = m_context.shared.raceFlags;
+    ControlFlags& c = m_context.controls;
+    RaceFlags& flags = m_context.raceFlags;
     Clip::Ptr jump = m_clip.child("Jump");
     // The hop button's area counts whether it is shown or not.
     const bool onJump = jump && jump->hitTestPoint(e.stage);
@@ -70,7 +68,7 @@ void ScreenControl2::TouchStart(const TouchEvent& e) {
 }
 
 void ScreenControl2::hideInstructions() {
-    if (m_context.shared.raceFlags.gameStarted && !lastgameStarted) {
+    if (m_context.raceFlags.gameStarted && !lastgameStarted) {
         if (auto i = m_clip.child("instructions")) i->setVisible(false);
         if (auto j = m_clip.child("Jump")) j->setVisible(true);
         lastgameStarted = true;
@@ -78,7 +76,7 @@ void ScreenControl2::hideInstructions() {
 }
 
 void ScreenControl2::TouchEnd(const TouchEvent& e) {
-    ControlFlags& c = m_context.shared.controls;
+    ControlFlags& c = m_context.controls;
     if (e.id == touchIDS) {
         touchIDS = 0;
         c.spacePress = false;

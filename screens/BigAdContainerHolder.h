@@ -1,7 +1,9 @@
 #pragma once
 // The slide-in promotion panel above every screen: it fetches the promotion feed, loads the
 // pictures of its two lists (its own and the small boxes'), parks off the left edge once its
-// pictures are in, and slides in and out on its buttons. Its online flag gates the later levels.
+// pictures are in, and slides in and out on its buttons. Its online flag gates the later levels,
+// and the race stands still while it is open. The game and the small boxes reach it only as a
+// `PromotionPanel`, through the run's `PromotionPanelLink`, which it enters when it is made.
 
 #include <string>
 #include <vector>
@@ -27,11 +29,20 @@ public:
     void onAddedToStage() override;
 
     // PromotionPanel
-    bool online() const override { return isOnline; }
+    bool online() const override { return m_fields.isOnline; }
     void initAD() override;
+    bool isOpen() const override { return m_open; }
     void closeIfOpen() override {
-        if (isInit && isOpen()) Close();
+        if (m_fields.isInit && isOpen()) Close();
     }
+    bool smallPromotionsActive() const override { return m_fields.mMiniAdsActive; }
+    bool smallPromotionsReady() const override { return m_fields.mMiniAdsReady; }
+    int smallPromotionCount() const override { return m_fields._totalMiniAd; }
+    int smallPromotionDelaySeconds() const override { return m_fields._delayMiniAds; }
+    PicturePtr smallPromotionPicture(int index) const override;
+    std::string smallPromotionLink(int index) const override;
+    /// A whole number from `low` to `high`, both included.
+    int randomNumber(int low = 1, int high = 21) override;
     // PromotionState
     void writeState(JsonWriter& json) const override;
 
@@ -44,29 +55,29 @@ public:
     void Open();
     void Close();
     void MouseClickHandler();
-    /// The panel is open (or sliding in).
-    bool isOpen() const { return m_context.shared.bigAdContainerOn; }
-    /// A whole number from `low` to `high`, both included.
-    int randomNumber(int low = 1, int high = 21);
 
-    // The panel's state, read by the small boxes.
-    bool isOnline = false;
-    bool isInit = false;
-    FeedList _images;
-    int _total = 0;
-    std::vector<PicturePtr> _loaders;
-    int _counter = 0;
-    int _next = 0;
-    std::string _text;
-    bool mMiniAdsActive = false;
-    int _delayMiniAds = 0;
-    FeedList _imagesMiniAd;
-    int _totalMiniAd = 0;
-    std::vector<PicturePtr> _loadersMiniAd;
-    int _counterMiniAd = 0;
-    bool mMiniAdsReady = false;
-    /// The address of the last fetch of the feed.
-    std::string feedRequest;
+    /// The panel's own fields, as the dump names them.
+    struct Fields {
+        bool isOnline = false;
+        bool isInit = false;
+        FeedList _images;
+        int _total = 0;
+        std::vector<PicturePtr> _loaders;
+        int _counter = 0;
+        int _next = 0;
+        std::string _text;
+        bool mMiniAdsActive = false;
+        int _delayMiniAds = 0;
+        FeedList _imagesMiniAd;
+        int _totalMiniAd = 0;
+        std::vector<PicturePtr> _loadersMiniAd;
+        int _counterMiniAd = 0;
+        bool mMiniAdsReady = false;
+        /// The address of the last fetch of the feed.
+        std::string feedRequest;
+    };
+    /// Read only: only the panel changes its fields.
+    const Fields& fields() const { return m_fields; }
 
     /// The panel's own identity in the feed.
     FeedIdentity identity() const;
@@ -85,6 +96,9 @@ private:
     void ImageMiniAdLoaded(int index, const PictureOutcome& outcome);
     Clip::Ptr pictureArea() const;
 
+    Fields m_fields;
+    /// Open, or sliding in.
+    bool m_open = false;
     Clip& m_clip;
     PromotionContext m_context;
     HttpClient::RequestId m_feedFetch = 0;
@@ -92,8 +106,5 @@ private:
     Clip::Ptr m_onShow;
     std::vector<ScopedConnection> m_connections;
 };
-
-/// The panel of the running game, or nullptr before the promotion holder is made.
-BigAdContainerHolder* promotionPanelOf(const MainShared& shared);
 
 }  // namespace fw

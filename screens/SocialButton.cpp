@@ -8,7 +8,7 @@ void SocialButton::onAddedToStage() {
 }
 
 void SocialButton::faceB() {
-    m_context.openLink(m_context.shared.promotion.socialPage);
+    m_context.openLink(m_context.run.promotion.socialPage);
     if (m_withClickSound) m_context.playButtonSound();
 }
 

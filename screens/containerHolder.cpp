@@ -1,7 +1,5 @@
 #include "screens/containerHolder.h"
 
-#include "code/MainShared.h"
-
 namespace fw {
 
 void containerHolder::onAddedToStage() {
@@ -45,7 +43,7 @@ void containerHolder::modifyLevels() {
         Clip::Ptr button = zone1->child("level" + std::to_string(n));
         if (!button) continue;
         Clip::Ptr lock = button->child("lacat");
-        if (lock) lock->gotoAndStop(m_context.shared.currentLevel == n ? 2 : 1);
+        if (lock) lock->gotoAndStop(m_context.currentLevel == n ? 2 : 1);
         button->setButtonMode(true);
         m_connections.emplace_back(button->clicked.connect([this](ClickEvent& e) { buttonClicked(e); }));
     }
@@ -93,7 +91,7 @@ void containerHolder::showZone(int page, int direction) {
     Tweener& tweens = m_context.tweens;
     Clip::Ptr outgoing = m_clip.child("zone" + std::to_string(page + direction));
     Clip::Ptr incoming = m_clip.child("zone" + std::to_string(page));
-    const MainShared& s = m_context.shared;
+    const RunConfig& s = m_context.run;
     if (outgoing) {
         double target = direction == 1 ? s.STAGEWIDTHScale + OUT_MARGIN
                                        : s.STAGEOFFSETTO0 - outgoing->width() - OUT_MARGIN;

@@ -1,12 +1,10 @@
 #include "screens/diffbtns.h"
 
-#include "code/MainShared.h"
-
 namespace fw {
 
 void diffbtns::initF() {
     if (auto marker = m_clip.child("selected"))
-        marker->setX(m_context.shared.difficultyMod == 1 ? NORMAL_X : EASY_X);
+        marker->setX(m_context.difficultyMod == 1 ? NORMAL_X : EASY_X);
     if (auto easy = m_clip.child("easy"))
         m_connections.emplace_back(easy->clicked.connect([this](ClickEvent&) { buttonClickedE(); }));
     if (auto normal = m_clip.child("normal"))
@@ -14,7 +12,7 @@ void diffbtns::initF() {
 }
 
 void diffbtns::buttonClickedE() {
-    double& difficulty = m_context.shared.difficultyMod;
+    double& difficulty = m_context.difficultyMod;
     if (difficulty != 1) return;
     difficulty = 0;
     if (auto marker = m_clip.child("selected"))
@@ -22,7 +20,7 @@ void diffbtns::buttonClickedE() {
 }
 
 void diffbtns::buttonClickedN() {
-    double& difficulty = m_context.shared.difficultyMod;
+    double& difficulty = m_context.difficultyMod;
     if (difficulty != 0) return;
     difficulty = 1;
     if (auto marker = m_clip.child("selected"))

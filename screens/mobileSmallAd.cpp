@@ -1,10 +1,6 @@
 #include "screens/mobileSmallAd.h"
 
-#include "screens/BigAdContainerHolder.h"
-
 namespace fw {
-
-BigAdContainerHolder* mobileSmallAd::panel() const { return promotionPanelOf(m_context.shared); }
 
 void mobileSmallAd::onAddedToStage() {
     // Every showing of a screen starts its box afresh.
@@ -21,17 +17,17 @@ void mobileSmallAd::setShown(bool shown) {
 
 void mobileSmallAd::initAD() {
     setShown(false);
-    BigAdContainerHolder* p = panel();
-    if (!p || !p->mMiniAdsActive) return;
-    if (p->mMiniAdsReady && p->_totalMiniAd > 0) {
-        _next = p->randomNumber(0, p->_totalMiniAd - 1);
+    PromotionPanel* p = panel();
+    if (!p || !p->smallPromotionsActive()) return;
+    if (p->smallPromotionsReady() && p->smallPromotionCount() > 0) {
+        _next = p->randomNumber(0, p->smallPromotionCount() - 1);
         firstTime();
         SetImage(_next);
     }
     // A delay below one second (also a missing or unreadable one) would change the picture every
     // frame: the box then keeps its first picture.
-    if (p->_delayMiniAds < 1) return;
-    m_intervalMs = p->_delayMiniAds * 1000.0;
+    if (p->smallPromotionDelaySeconds() < 1) return;
+    m_intervalMs = p->smallPromotionDelaySeconds() * 1000.0;
     m_dueMs = m_context.clock.nowMs() + m_intervalMs;
     m_timer = m_context.stage.enterFrame.connect([this] { onFrame(); });
 }
@@ -47,9 +43,9 @@ void mobileSmallAd::onFrame() {
 }
 
 void mobileSmallAd::TimerListener() {
-    BigAdContainerHolder* p = panel();
-    if (!p || !p->mMiniAdsReady || p->_totalMiniAd <= 1) return;
-    _next = (_next + 1) % p->_totalMiniAd;
+    PromotionPanel* p = panel();
+    if (!p || !p->smallPromotionsReady() || p->smallPromotionCount() <= 1) return;
+    _next = (_next + 1) % p->smallPromotionCount();
     SetImage(_next);
 }
 
@@ -64,12 +60,11 @@ void mobileSmallAd::firstTime() {
 
 void mobileSmallAd::SetImage(int index) {
     firstTime();
-    BigAdContainerHolder* p = panel();
+    PromotionPanel* p = panel();
     Clip::Ptr holder = m_clip.child("adHolder");
     if (!p || !holder) return;
     lastAD = newAD;
-    PicturePtr picture =
-        index >= 0 && index < static_cast<int>(p->_loadersMiniAd.size()) ? p->_loadersMiniAd[index] : nullptr;
+    PicturePtr picture = p->smallPromotionPicture(index);
     newAD = Clip::createPicture(picture);
     if (picture && picture->width > 0 && picture->height > 0) {
         newAD->setScaleX(AREA_WIDTH / picture->width);
@@ -80,8 +75,7 @@ void mobileSmallAd::SetImage(int index) {
     lastAD.reset();
     setShown(true);
     holder->setOwnBounds({0, 0, AREA_WIDTH, AREA_HEIGHT});
-    const bool inList = index >= 0 && index < static_cast<int>(p->_imagesMiniAd.size());
-    _textMiniAd = inList ? p->_imagesMiniAd[index].link : "";
+    _textMiniAd = p->smallPromotionLink(index);
 }
 
 void mobileSmallAd::MiniAd_MouseClickHandler() {

@@ -2,6 +2,7 @@
 // A small promotion box in a menu screen's art: it shows the small-promotion pictures of the
 // panel's list, one at a time from a random one, changes picture on a repeating timer of the
 // game's clock, and opens the picture's address when clicked. Hidden until it has a picture.
+// It reads the panel's list through the `PromotionPanel` interface only.
 
 #include <string>
 
@@ -9,8 +10,6 @@
 #include "platform/display/Clip.h"
 
 namespace fw {
-
-class BigAdContainerHolder;
 
 class mobileSmallAd : public ClipBehaviour, public PromotionState {
 public:
@@ -36,7 +35,7 @@ public:
     Clip::Ptr newAD, lastAD;
 
 private:
-    BigAdContainerHolder* panel() const;
+    PromotionPanel* panel() const { return m_context.panel->panel(); }
     void setShown(bool shown);
     void onFrame();
 

@@ -40,9 +40,9 @@ void GameSession::start() {
     // the root only through their context.
     registerSplashBehaviour(catalog);
     game = std::make_unique<Main>(platform, shared);
-    registerScreenBehaviours(catalog, ScreenContext{shared, stage, tweens, game->levelGrid()});
+    registerScreenBehaviours(catalog, game->screenContext());
     registerPromotionBehaviours(catalog, game->promotionContext());
-    pads = std::make_unique<PadInput>(stage, catalog, *game, platform.host);
+    pads = std::make_unique<PadInput>(stage, catalog, game->padView(), platform.host);
 }
 
 std::filesystem::path defaultAssetsDir() { return findAssetsFolder(); }

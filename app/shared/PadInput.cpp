@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "code/Main.h"
+#include "platform/display/Clip.h"
 
 namespace fw {
 
@@ -27,7 +27,7 @@ constexpr Hint HINTS[] = {
 
 }  // namespace
 
-PadInput::PadInput(Stage& stage, Catalog& catalog, Main& game, Host& host)
+PadInput::PadInput(Stage& stage, Catalog& catalog, const PadView& game, Host& host)
     : m_stage(stage), m_game(game), m_host(host), m_navigator(stage, catalog), m_catalog(catalog) {
     m_padConnection = stage.pad.connect([this](const PadEvent& e) { onPad(e); });
 }
@@ -35,9 +35,7 @@ PadInput::PadInput(Stage& stage, Catalog& catalog, Main& game, Host& host)
 PadInput::~PadInput() = default;
 
 bool PadInput::steering() const {
-    const Lifecycle& l = m_game.lifecycle;
-    return m_game.raceRunning() && l.stageFocus && !l.pauseGame && !l.exitScreenPop &&
-           !m_game.shared().bigAdContainerOn;
+    return m_game.raceRunning() && m_game.hasStageFocus() && !m_game.raceFrozen();
 }
 
 void PadInput::onPad(const PadEvent& e) {
@@ -128,7 +126,7 @@ void PadInput::controlDown(Control control) {
             case Control::Throttle: key = Key::Up; break;
             case Control::Brake: key = Key::Down; break;
             case Control::Start:
-                if (Clip* hud = m_game.shared().race.interfata.get()) clickNamed(hud, "pauseBtn");
+                if (Clip* hud = m_game.hud()) clickNamed(hud, "pauseBtn");
                 break;
             default: break;
         }
@@ -138,7 +136,6 @@ void PadInput::controlDown(Control control) {
         }
         return;
     }
-    const Lifecycle& l = m_game.lifecycle;
     switch (control) {
         case Control::Left: m_navigator.move(FocusMove::Left); break;
         case Control::Right: m_navigator.move(FocusMove::Right); break;
@@ -147,9 +144,9 @@ void PadInput::controlDown(Control control) {
         case Control::A: m_navigator.press(); break;
         case Control::Start:
             // Start pauses a race and carries it on again; on the other screens it is A.
-            if (l.pauseGame && !l.exitScreenPop && m_game.screens.pauseScreen &&
-                m_game.screens.pauseScreen->onStage())
-                clickNamed(m_game.screens.pauseScreen.get(), "restarted");
+            if (Clip* pause = m_game.pauseScreen();
+                m_game.paused() && !m_game.exitPopupUp() && pause && pause->onStage())
+                clickNamed(pause, "restarted");
             else m_navigator.press();
             break;
         default: break;
@@ -202,7 +199,7 @@ void PadInput::showHints() {
 
     // The first race from the menu explains its two halves of the screen: the controller's
     // buttons go beside them.
-    const Clip::Ptr& overlay = m_game.raceObjects().screencontrol;
+    Clip* overlay = m_game.raceOverlay();
     if (!overlay || overlay->className() != "ScreenControl2") return;
     Clip::Ptr layer = overlay->child("instructions");
     if (!layer) return;

@@ -11,14 +11,13 @@
 #include <utility>
 
 #include "app/shared/FocusNavigator.h"
+#include "code/PadView.h"
 #include "platform/Events.h"
 #include "platform/Host.h"
 #include "platform/display/Catalog.h"
 #include "platform/display/Stage.h"
 
 namespace fw {
-
-class Main;
 
 class PadInput {
 public:
@@ -30,7 +29,7 @@ public:
     static constexpr double TRIGGER_PULLED = 0.35;
     static constexpr double TRIGGER_RELEASED = 0.2;
 
-    PadInput(Stage& stage, Catalog& catalog, Main& game, Host& host);
+    PadInput(Stage& stage, Catalog& catalog, const PadView& game, Host& host);
     ~PadInput();
     PadInput(const PadInput&) = delete;
     PadInput& operator=(const PadInput&) = delete;
@@ -63,7 +62,7 @@ private:
     void showHints();
 
     Stage& m_stage;
-    Main& m_game;
+    const PadView& m_game;
     Host& m_host;
     FocusNavigator m_navigator;
     Catalog& m_catalog;

@@ -84,8 +84,8 @@ SimRunner::SimRunner(SimOptions options)
     m_session = std::make_unique<GameSession>(m_host, m_host, makeSound, *m_http, m_ads, m_options.assetsDir,
                                               m_options.dataDir, m_options.seed);
     MainShared& shared = m_session->shared;
-    shared.TYPE_DEVICE = m_options.device;
-    if (!m_options.feedServer.empty()) shared.promotion.feedServer = m_options.feedServer;
+    shared.run.TYPE_DEVICE = m_options.device;
+    if (!m_options.feedServer.empty()) shared.run.promotion.feedServer = m_options.feedServer;
     m_session->start();
     m_pads = std::make_unique<ScriptedPads>(m_session->stage);
 }

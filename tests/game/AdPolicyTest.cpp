@@ -58,7 +58,7 @@ TEST(AdPolicy, FirstStartSetsUpTheServiceOfTheDeviceTypeAndStartsTheBannerOnce) 
         const std::string label = std::string(c.device) + (c.supported ? " supported" : " unsupported");
         EXPECT_EQ(a.newRequests(), c.atTitle) << label;
         EXPECT_EQ(a.ads().bannerId(), c.bannerId) << label;
-        EXPECT_EQ(a.g.game().ads.adsExiste, c.supported) << label;
+        EXPECT_EQ(a.g.game().adPolicy().state().adsExiste, c.supported) << label;
         // Every later moment of the banner changes nothing.
         a.g.run("click TitleScreen.playTitle\nclick Instructions.playInstr\nstart 1\nclick Interfata.pauseBtn\n"
                 "click Pauza.restarted\nclick Interfata.reset\n");
@@ -75,7 +75,7 @@ TEST(AdPolicy, AWinShowsAReadyInterstitialAtTheResultsAndTheDismissalBringsTheBa
     EXPECT_EQ(a.g.game().progress.selectableLevel, 2);
     // The results' request shows it; the race's own request then finds none ready and asks again.
     EXPECT_EQ(a.newRequests(), (Requests{"show interstitial", "cache interstitial"}));
-    EXPECT_TRUE(a.g.game().ads.showInterstitialAfterLoad);
+    EXPECT_TRUE(a.g.game().adPolicy().state().showInterstitialAfterLoad);
     a.g.run("ad presented\n");
     EXPECT_EQ(a.newRequests(), Requests{"hide banner"});
     a.g.run("ad dismissed\n");
@@ -93,7 +93,7 @@ TEST(AdPolicy, EverySixthLossAsksAtTheResultsAndEveryRaceAsksOnce) {
         a.newRequests();
         a.raceAndEnd(1, false);
         ASSERT_TRUE(a.g.showing("Lost")) << loss;
-        EXPECT_EQ(a.g.game().ads.interstitialTime, expectedCounter[loss]) << "loss " << loss + 1;
+        EXPECT_EQ(a.g.game().adPolicy().state().interstitialTime, expectedCounter[loss]) << "loss " << loss + 1;
         // Nothing is ready: the results' request (sixth loss only) and the race's both cache one.
         const Requests expected = loss == 5 ? Requests{"cache interstitial", "cache interstitial"}
                                             : Requests{"cache interstitial"};
@@ -104,14 +104,14 @@ TEST(AdPolicy, EverySixthLossAsksAtTheResultsAndEveryRaceAsksOnce) {
 TEST(AdPolicy, ARememberedInterstitialShowsWhenReceivedWhereverThePlayerIs) {
     AdGame a(true);
     a.raceAndEnd(1, false);
-    ASSERT_TRUE(a.g.game().ads.showInterstitialAfterLoad);
+    ASSERT_TRUE(a.g.game().adPolicy().state().showInterstitialAfterLoad);
     a.g.run("click Lost.restart\n");
     a.g.frames(10);
     ASSERT_TRUE(a.g.game().raceRunning());
     a.newRequests();
     a.g.run("ad received\n");
     EXPECT_EQ(a.newRequests(), Requests{"show interstitial"});
-    EXPECT_FALSE(a.g.game().ads.showInterstitialAfterLoad);
+    EXPECT_FALSE(a.g.game().adPolicy().state().showInterstitialAfterLoad);
     a.g.run("ad received\n");
     EXPECT_EQ(a.newRequests(), Requests{}) << "a second arrival finds nothing remembered";
 }
@@ -183,7 +183,7 @@ TEST(AdPolicy, AnUnsupportedDeviceRacesAsASupportedOneWithoutAnyRequest) {
     AdGame a(false);
     for (bool win : {false, true, false}) a.raceAndEnd(1, win);
     EXPECT_EQ(a.newRequests(), Requests{});
-    EXPECT_EQ(a.g.game().ads.interstitialTime, 0);
+    EXPECT_EQ(a.g.game().adPolicy().state().interstitialTime, 0);
     EXPECT_EQ(a.g.screens(), std::vector<std::string>{"Lost"});
 }
 

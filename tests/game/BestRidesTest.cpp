@@ -45,12 +45,12 @@ int shownMedal(Main& game, const std::string& screen) {
     return medal && medal->visible() ? medal->currentFrame() : 0;
 }
 
-const GhostRider* ghost(Main& game) { return game.raceObjects().ghost.get(); }
+const GhostRider* ghost(Main& game) { return game.bestRides().ghost(); }
 
 int clicksHeard(SimGame& g) {
     int n = 0;
     for (const SoundLogEntry& e : g.runner->sound().log())
-        if (e.op == "play" && e.className == g.shared().buttonSnd) ++n;
+        if (e.op == "play" && e.className == g.shared().run.buttonSnd) ++n;
     return n;
 }
 
@@ -60,7 +60,7 @@ TEST(BestRides, LevelOneByItsTouchRideAndThenItsKeyRideKeepsTheBestTheMedalAndTh
     Main& game = g.game();
     ASSERT_TRUE(g.showing("Win"));
     EXPECT_EQ(game.raceState.gameTime, 15300);
-    EXPECT_EQ(game.bestTimes().best(1), 15300) << "a first win is a new best";
+    EXPECT_EQ(game.bestRides().times().best(1), 15300) << "a first win is a new best";
     EXPECT_EQ(text(game, "Win.best"), "Best: 00:15.30");
     EXPECT_EQ(text(game, "Win.newBest"), "New best!");
     EXPECT_EQ(shownMedal(game, "Win"), medalFrame(medalFor(1, 15300)));
@@ -83,7 +83,7 @@ TEST(BestRides, LevelOneByItsTouchRideAndThenItsKeyRideKeepsTheBestTheMedalAndTh
     g.run(rideFromItsStart("level1.sim"));
     ASSERT_TRUE(g.showing("Win"));
     EXPECT_EQ(game.raceState.gameTime, 11533);
-    EXPECT_EQ(game.bestTimes().best(1), 11533);
+    EXPECT_EQ(game.bestRides().times().best(1), 11533);
     EXPECT_EQ(text(game, "Win.best"), "Best: 00:11.53");
     EXPECT_EQ(text(game, "Win.newBest"), "New best!");
     EXPECT_EQ(shownMedal(game, "Win"), medalFrame(Medal::Gold));
@@ -101,14 +101,14 @@ TEST(BestRides, LevelOneByItsTouchRideAndThenItsKeyRideKeepsTheBestTheMedalAndTh
     EXPECT_EQ(text(game, "Win.newBest"), "");
     EXPECT_EQ(text(game, "Win.best"), "Best: 00:11.53");
     EXPECT_EQ(shownMedal(game, "Win"), medalFrame(medalFor(1, game.raceState.gameTime)));
-    EXPECT_EQ(game.bestTimes().best(1), 11533);
+    EXPECT_EQ(game.bestRides().times().best(1), 11533);
 }
 
 TEST(BestRides, TheGhostKeepsStepWithTheSameRideAcrossAPauseTheExitPopupAndFocusLoss) {
     SimGame g;
     g.run(replay("level1.sim"));
     Main& game = g.game();
-    ASSERT_EQ(game.bestTimes().best(1), 11533);
+    ASSERT_EQ(game.bestRides().times().best(1), 11533);
 
     // The same keys again from a fresh start: at every count of unfrozen ticks the ghost's chassis
     // stands where the bike's does, however long the race was frozen in between.
@@ -158,7 +158,7 @@ TEST(BestRides, AWinOverTheBronzeTimeShowsNoMedalOnTheScreenOrTheTile) {
     ASSERT_GT(game.raceState.gameTime, medalTimes(1)->bronze);
     EXPECT_EQ(shownMedal(game, "Win"), 0);
     EXPECT_EQ(text(game, "Win.newBest"), "New best!");
-    EXPECT_EQ(game.bestTimes().best(1), game.raceState.gameTime);
+    EXPECT_EQ(game.bestRides().times().best(1), game.raceState.gameTime);
     const std::string dump = g.run("dump\n");
     EXPECT_NE(dump.find("\"medal\":null"), std::string::npos) << dump;
     EXPECT_NE(dump.find("\"bestTime\":" + std::to_string(static_cast<long>(game.raceState.gameTime))), std::string::npos);
@@ -195,7 +195,7 @@ TEST(BestRides, TheGhostSwitchIsKeptClicksAndDoesNothingWhileInactive) {
     again.run("start 1\ntick 5\n");
     EXPECT_FALSE(again.game().settingsRecord().ghostsOn()) << "the choice is kept";
     EXPECT_FALSE(ghost(again.game())) << "no ghost rides while they are switched off";
-    EXPECT_EQ(again.game().bestTimes().best(1), 11533) << "the best is kept across a restart";
+    EXPECT_EQ(again.game().bestRides().times().best(1), 11533) << "the best is kept across a restart";
 }
 
 }  // namespace

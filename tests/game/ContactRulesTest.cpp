@@ -12,8 +12,9 @@ namespace {
 // Bodies tagged like the race's, in a world of their own; contacts are handed to the listener
 // as the physics step would hand them.
 struct ContactFixture : ::testing::Test {
-    MainShared s;
-    custom_contact_listener listener{s};
+    RaceFlags flags;
+    RaceShared race;
+    custom_contact_listener listener{flags, race};
     std::unique_ptr<physics::World> world = physics::createWorld({0, 9}, true);
     std::map<std::string, std::unique_ptr<BodyTag>> tags;
 
@@ -68,17 +69,17 @@ TEST_F(ContactFixture, EveryPairOfTagsHasItsEffectInBothDirections) {
     };
     for (auto& c : cases) {
         for (bool swapped : {false, true}) {
-            s.raceFlags.gameOver = s.raceFlags.levelPass = false;
-            s.raceFlags.fallNr = 1;
+            flags.gameOver = flags.levelPass = false;
+            flags.fallNr = 1;
             listener.inAirF = listener.inAirB = listener.inAirOF = listener.inAirOB = true;
             physics::Body* a = tagged(c.a);
             physics::Body* b = tagged(c.b);
             if (swapped) std::swap(a, b);
             begin(a, b);
             std::string what = std::string(c.a) + " on " + c.b + (swapped ? " (swapped)" : "");
-            EXPECT_EQ(s.raceFlags.gameOver, c.gameOver) << what;
-            EXPECT_EQ(s.raceFlags.levelPass, c.levelPass) << what;
-            EXPECT_EQ(s.raceFlags.fallNr, 1 + c.fallNrAdded) << what;
+            EXPECT_EQ(flags.gameOver, c.gameOver) << what;
+            EXPECT_EQ(flags.levelPass, c.levelPass) << what;
+            EXPECT_EQ(flags.fallNr, 1 + c.fallNrAdded) << what;
             EXPECT_EQ(listener.isInAir(), c.inAir) << what;
         }
     }
@@ -106,11 +107,11 @@ TEST_F(ContactFixture, ACheckpointCountsOnceAndTheFinishMarksTheChassis) {
     physics::Body* checkpoint = tagged("checkPoint");
     begin(wheel, checkpoint);
     begin(checkpoint, wheel);
-    EXPECT_EQ(s.raceFlags.fallNr, 2);
+    EXPECT_EQ(flags.fallNr, 2);
     EXPECT_TRUE(BodyTag::of(checkpoint)->hit);
     physics::Body* chassis = tagged("Masina");
     begin(tagged("finish"), chassis);
-    EXPECT_TRUE(s.raceFlags.levelPass);
+    EXPECT_TRUE(flags.levelPass);
     EXPECT_TRUE(BodyTag::of(chassis)->finished);
 }
 

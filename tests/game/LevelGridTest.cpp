@@ -77,7 +77,7 @@ TEST_F(LevelGrid, AnOpenLevelStartsAtOnceWithoutAClickOrASave) {
 
 TEST_F(LevelGrid, PagesTurnOnlyWithinTheirRange) {
     show(1, 1);
-    const double out = g.shared().STAGEOFFSETTO0 - grid().child("zone1")->width() - 10;
+    const double out = g.shared().run.STAGEOFFSETTO0 - grid().child("zone1")->width() - 10;
     EXPECT_FALSE(shown("prevBtn"));
     EXPECT_TRUE(shown("nextBtn"));
     g.run("swipe right\nswipe up\ntick 15\n");
@@ -99,7 +99,7 @@ TEST_F(LevelGrid, PagesTurnOnlyWithinTheirRange) {
     g.frames(HALF_SECOND_OF_FRAMES);
     EXPECT_EQ(code().currentZone, 1);
     EXPECT_NEAR(x("zone1"), 120, 1e-6);
-    EXPECT_NEAR(x("zone2"), g.shared().STAGEWIDTHScale + 10, 1e-6);
+    EXPECT_NEAR(x("zone2"), g.shared().run.STAGEWIDTHScale + 10, 1e-6);
     // A hidden arrow can still be reached by code; it turns nothing on page 1.
     g.stage().dispatchClickOn(*screen().child("prevBtn"));
     EXPECT_EQ(code().currentZone, 1);
@@ -109,7 +109,7 @@ TEST_F(LevelGrid, PagesTurnOnlyWithinTheirRange) {
 TEST_F(LevelGrid, APageTurnDuringAnotherStartsFromWhereThePagesAre) {
     show(1, 1);
     const double zone2Start = x("zone2");
-    const double out = g.shared().STAGEOFFSETTO0 - grid().child("zone1")->width() - 10;
+    const double out = g.shared().run.STAGEOFFSETTO0 - grid().child("zone1")->width() - 10;
     g.run("click SelectLevel.nextBtn\n");
     g.frames(5);  // a third of the way, at constant speed
     const double zone1Mid = x("zone1"), zone2Mid = x("zone2");
@@ -118,7 +118,7 @@ TEST_F(LevelGrid, APageTurnDuringAnotherStartsFromWhereThePagesAre) {
     g.run("swipe right\n");
     g.frames(5);
     EXPECT_NEAR(x("zone1"), zone1Mid + (120 - zone1Mid) / 3, 1e-6);
-    const double right = g.shared().STAGEWIDTHScale + 10;
+    const double right = g.shared().run.STAGEWIDTHScale + 10;
     EXPECT_NEAR(x("zone2"), zone2Mid + (right - zone2Mid) / 3, 1e-6);
     g.frames(10);
     EXPECT_NEAR(x("zone1"), 120, 1e-6);

@@ -20,7 +20,7 @@ TEST(MainStartup, ScalesTheStageToEveryScreen) {
     };
     for (auto& c : cases) {
         SimGame g(c.screen);
-        const MainShared& s = g.shared();
+        const RunConfig& s = g.shared().run;
         EXPECT_EQ(s.STAGEWIDTHScale, c.width) << c.screen.width << "x" << c.screen.height;
         EXPECT_EQ(s.STAGEOFFSETTO0, c.offset) << c.screen.width << "x" << c.screen.height;
         EXPECT_EQ(s.STAGEHEIGHTScale, c.height);
@@ -66,8 +66,8 @@ TEST(MainStartup, TitleEntrySetsTheDefaultsOnce) {
     EXPECT_DOUBLE_EQ(m.settings.timeStep, 1.0 / 30);
     EXPECT_EQ(m.settings.playerSpeed, (std::array<double, 4>{17, 28, 38, 38}));
     EXPECT_TRUE(m.audio.soundisplaying);  // the title music started
-    ASSERT_TRUE(s.bigAdContainer);
-    EXPECT_EQ(s.bigAdContainer->parent(), &g.stage().root());
+    ASSERT_TRUE(m.promotionHolder());
+    EXPECT_EQ(m.promotionHolder()->parent(), &g.stage().root());
 }
 
 TEST(MainStartup, ASecondTitleEntryRepeatsNoneOfTheOneTimeSetUp) {
@@ -76,7 +76,7 @@ TEST(MainStartup, ASecondTitleEntryRepeatsNoneOfTheOneTimeSetUp) {
     Main& m = g.game();
     const std::size_t keyHandlers = g.stage().keyDown.connectedCount();
     const std::size_t activateHandlers = g.stage().activated.connectedCount();
-    Clip* holder = g.shared().bigAdContainer.get();
+    Clip* holder = g.game().promotionHolder().get();
     m.progress.selectableLevel = 7;
     g.shared().currentLevel = 4;
     m.progress.done = true;
@@ -87,7 +87,7 @@ TEST(MainStartup, ASecondTitleEntryRepeatsNoneOfTheOneTimeSetUp) {
     int holders = 0;
     for (auto& c : g.stage().root().children()) holders += c->name() == "mobileBigAd";
     EXPECT_EQ(holders, 1);
-    EXPECT_EQ(g.shared().bigAdContainer.get(), holder);
+    EXPECT_EQ(g.game().promotionHolder().get(), holder);
     EXPECT_EQ(m.progress.selectableLevel, 7);
     EXPECT_EQ(g.shared().currentLevel, 4);
     EXPECT_TRUE(m.progress.done);

@@ -38,8 +38,8 @@ TEST_F(PauseFocus, EachFreezeHoldsTheRaceAndOnlyThePromotionPanelCountsItsTime) 
          [](SimGame& game) { game.run("focus gained\n"); }, 0, true, false},
         {"exit popup", [](SimGame& game) { game.run("key down Back\n"); },
          [](SimGame& game) { game.run("click ExitPopup.noBtn\n"); }, 30, true, false},
-        {"promotion panel", [](SimGame& game) { game.shared().bigAdContainerOn = true; },
-         [](SimGame& game) { game.shared().bigAdContainerOn = false; }, 30, false, true},
+        {"promotion panel", [](SimGame& game) { game.panel().Open(); },
+         [](SimGame& game) { game.panel().Close(); }, 30, false, true},
     };
     for (auto& c : cases) {
         SimGame each;

@@ -49,8 +49,9 @@ struct PromoGame {
     }
     /// Lets every request under way end and the game hear of it, twice: the feed, then its pictures.
     void settle() { g.run("settle\ntick 1\nsettle\ntick 1\n"); }
-    BigAdContainerHolder& panel() { return *promotionPanelOf(g.shared()); }
-    Clip& panelClip() { return *g.shared().bigAdContainer->child("container"); }
+    const BigAdContainerHolder::Fields& panel() { return g.panel().fields(); }
+    bool panelOpen() { return g.panel().isOpen(); }
+    Clip& panelClip() { return *g.game().promotionHolder()->child("container"); }
     SimGame g;
 };
 
@@ -74,9 +75,9 @@ TEST(PromotionPanel, TheFeedIsAskedForWithAFourDigitNumberAndTheGameIsOfflineWhi
 TEST(PromotionPanel, ThreePicturesThatLoadParkThePanelAndEachCloseShowsTheNextOne) {
     PromoGame p(promotionServer().feed("three", feedOf({BIG, BIG, BIG})));
     p.settle();
-    BigAdContainerHolder& panel = p.panel();
+    const BigAdContainerHolder::Fields& panel = p.panel();
     ASSERT_TRUE(panel.isInit);
-    const MainShared& s = p.g.shared();
+    const RunConfig& s = p.g.shared().run;
     EXPECT_EQ(p.panelClip().x(), -s.STAGEWIDTHScale) << "parked";
     EXPECT_EQ(p.panelClip().child("bg")->x(), -s.STAGEOFFSETTO0) << "the art follows the screen's edge";
     EXPECT_TRUE(p.panelClip().child("openBtn")->visible());
@@ -86,11 +87,11 @@ TEST(PromotionPanel, ThreePicturesThatLoadParkThePanelAndEachCloseShowsTheNextOn
     ASSERT_LT(shown, 3);
     for (int close = 0; close < 4; ++close) {
         p.g.run("click mobileBigAd.container.openBtn\nwait 400\n");
-        EXPECT_TRUE(s.bigAdContainerOn);
+        EXPECT_TRUE(p.panelOpen());
         EXPECT_EQ(p.panelClip().x(), 0) << "open";
         EXPECT_EQ(panel._text, "https://games.frostwheel.example/big" + std::to_string(shown));
         p.g.run("click mobileBigAd.container.closeBtn\nwait 400\n");
-        EXPECT_FALSE(s.bigAdContainerOn);
+        EXPECT_FALSE(p.panelOpen());
         EXPECT_EQ(p.panelClip().x(), -s.STAGEWIDTHScale) << "parked again";
         shown = (shown + 1) % 3;
         EXPECT_EQ(panel._next, shown) << "after close " << close + 1;
@@ -166,7 +167,7 @@ TEST(PromotionPanel, AFailedFetchAfterASetUpKeepsThePanelAsItWas) {
     const int shown = p.panel()._next;
     promotionServer().remove("then-gone");
     p.g.run("network change\n");
-    EXPECT_TRUE(p.g.shared().bigAdContainerOn) << "a network change leaves the panel open";
+    EXPECT_TRUE(p.panelOpen()) << "a network change leaves the panel open";
     p.settle();
     EXPECT_FALSE(p.panel().isOnline);
     EXPECT_EQ(p.panel()._next, shown);
@@ -351,7 +352,7 @@ TEST(PromotionPanel, AListThatShrinksOrEmptiesAfterTheSetUpIsNeverReadPastItsEnd
         p.settle();
         ASSERT_EQ(p.panel()._total, left);
         p.g.run("click mobileBigAd.container.closeBtn\nwait 400\n");
-        EXPECT_EQ(p.panelClip().x(), -p.g.shared().STAGEWIDTHScale) << "closing still works";
+        EXPECT_EQ(p.panelClip().x(), -p.g.shared().run.STAGEWIDTHScale) << "closing still works";
         EXPECT_EQ(p.panel()._next, 0) << left;
         EXPECT_EQ(p.panel()._text, left ? "https://games.frostwheel.example/big0" : "") << left;
         p.g.run("click mobileBigAd.container.openBtn\nwait 400\n");
@@ -389,8 +390,8 @@ TEST(PromotionPanel, TheBackKeySlidesAnOpenPanelAwaySoItsPopupIsSeenAndAnswered)
     PromoGame p(promotionServer().feed("back", feedOf({BIG})));
     p.settle();
     p.g.run("click mobileBigAd.container.openBtn\nwait 400\nkey down Back\nwait 400\n");
-    EXPECT_FALSE(p.g.shared().bigAdContainerOn);
-    EXPECT_EQ(p.panelClip().x(), -p.g.shared().STAGEWIDTHScale);
+    EXPECT_FALSE(p.panelOpen());
+    EXPECT_EQ(p.panelClip().x(), -p.g.shared().run.STAGEWIDTHScale);
     // A tap where the picture was lands on nothing of the popup's; its own button answers it.
     p.g.stage().dispatchClick({350, 270});
     EXPECT_FALSE(p.g.runner->host().quitRequested());

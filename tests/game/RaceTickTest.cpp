@@ -104,9 +104,9 @@ TEST_F(RaceFixture, RaceTimeLeavesOutFreezesThatReBaseTheClock) {
     tick(1);
     EXPECT_NEAR(m().raceState.gameTime - before, 1000.0 / 30, 1.0);
     // The promotion panel does not re-base: its time lands in the race time at once.
-    s().bigAdContainerOn = true;
+    g.panel().Open();
     tick(300);
-    s().bigAdContainerOn = false;
+    g.panel().Close();
     tick(1);
     EXPECT_NEAR(m().raceState.gameTime - before, 1000.0 / 30 * 302, 2.0);
 }
@@ -132,12 +132,12 @@ TEST_F(RaceFixture, AFlipThroughUprightOrUpsideDownShowsOnePraiseBanner) {
         bike.time = bike.maxtime;
         bike.previousRot = c.from;
         bike.bodyB->setTransform(bike.bodyB->position(), c.to * M_PI / 180);
-        bike.getKeys(false, false, false, false, false, false, true);
+        bike.getKeys({.keys = {}, .inAir = true});
         EXPECT_EQ(anim.currentFrame() == 2, c.banner) << c.from << " -> " << c.to;
         EXPECT_EQ(bike.time, c.banner ? 1 : bike.maxtime);
         if (c.banner) {
             const std::string phrase = anim.find("trick.trickname")->text();
-            EXPECT_NE(std::find(s().textArray.begin(), s().textArray.end(), phrase), s().textArray.end());
+            EXPECT_NE(std::find(s().run.textArray.begin(), s().run.textArray.end(), phrase), s().run.textArray.end());
         }
     }
 }
@@ -147,21 +147,21 @@ TEST_F(RaceFixture, NoBannerInTheFirstFortyCallsAndTheHopSoundIsSpaced) {
     EXPECT_EQ(bike.time, 0);
     bike.previousRot = 4;
     bike.bodyB->setTransform(bike.bodyB->position(), -4 * M_PI / 180);
-    bike.getKeys(false, false, false, false, false, false, true);
+    bike.getKeys({.keys = {}, .inAir = true});
     EXPECT_EQ(s().race.interfata->child("trickanim")->currentFrame(), 1);
     // Space held while in the air: nothing, but the hop-sound counter still counts.
     double before = bike.jumpSndTime;
-    bike.getKeys(false, false, false, false, false, true, true);
+    bike.getKeys({.keys = {.spacePress = true}, .inAir = true});
     EXPECT_EQ(bike.jumpSndTime, before + 1);
 }
 
 TEST_F(RaceFixture, ThrottleWinsOverBrakeAndNeitherFreesTheMotors) {
     Bike& bike = *s().race.masina;
-    bike.getKeys(true, true, false, false, false, false, false);
+    bike.getKeys({.keys = {.isUp = true, .isDown = true}});
     EXPECT_DOUBLE_EQ(bike.frontWheel->angularVelocity(), bike.speed);
     EXPECT_DOUBLE_EQ(bike.backWheel->angularVelocity(), bike.speed);
     EXPECT_DOUBLE_EQ(bike.speed, 17);
-    bike.getKeys(false, false, false, false, false, false, false);
+    bike.getKeys({});
     EXPECT_EQ(bike.motor1->maxMotorTorque(), 0);
     EXPECT_EQ(bike.motor2->motorSpeed(), 0);
 }
@@ -217,7 +217,7 @@ TEST_F(RaceFixture, TeardownLeavesNoBodyGraphicOrHandlerBehind) {
 
 TEST_F(RaceFixture, RestartDuringTheCountdownAbandonsTheDecidedRace) {
     tick(20);
-    ASSERT_FALSE(s().contact_listener->isInAir());  // resting on the ground
+    ASSERT_FALSE(m().contactListener()->isInAir());  // resting on the ground
     s().raceFlags.gameOver = true;
     tick(10);
     m().removeAllChilds(m().root());  // whatever the HUD showed, the restart rebuilds it
@@ -228,7 +228,7 @@ TEST_F(RaceFixture, RestartDuringTheCountdownAbandonsTheDecidedRace) {
     EXPECT_FALSE(s().raceFlags.gameOver);
     EXPECT_FALSE(s().showInstr);
     // The teardown ended every contact, so the new race starts airborne.
-    EXPECT_TRUE(s().contact_listener->isInAir());
+    EXPECT_TRUE(m().contactListener()->isInAir());
     tick(40);
     EXPECT_TRUE(m().raceRunning());
 }

@@ -218,7 +218,7 @@ TEST(RunnerInput, AnyScreenSizeAHostReportsScalesToAStageTheGameCanRunOn) {
     for (const Case& c : cases) {
         const std::string size = std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height);
         SimGame g(c.screen);
-        const MainShared& s = g.shared();
+        const RunConfig& s = g.shared().run;
         EXPECT_TRUE(std::isfinite(s.rescaleRatio) && s.rescaleRatio >= 1) << size << ": " << s.rescaleRatio;
         EXPECT_GE(s.STAGEWIDTHScale, c.minWidth) << size;
         EXPECT_LE(s.STAGEWIDTHScale, c.maxWidth) << size;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/shared/SimRunner.h"
+#include "screens/BigAdContainerHolder.h"
 
 namespace fw::testing {
 
@@ -57,6 +58,8 @@ public:
     Main& game() { return runner->game(); }
     MainShared& shared() { return runner->game().shared(); }
     Stage& stage() { return runner->session().stage; }
+    /// The promotion panel above every screen (made at the first title).
+    BigAdContainerHolder& panel() { return dynamic_cast<BigAdContainerHolder&>(*game().promotionPanel()); }
     std::vector<std::string> screens() {
         std::vector<std::string> out;
         for (auto& c : game().root().children()) out.push_back(c->name());

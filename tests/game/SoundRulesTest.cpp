@@ -117,9 +117,9 @@ TEST_F(SoundRules, EachEventMakesItsOwnRequests) {
          {"play ButtonS 0 0 0.4", "stop Music", "stopAll", "play Music 0 0.25"}},
         {"promotion panel", throttling,
          [](SimGame& game) {
-             game.shared().bigAdContainerOn = true;
+             game.panel().Open();
              game.run("key up Up\ntick 5\n");
-             game.shared().bigAdContainerOn = false;
+             game.panel().Close();
          },
          {}},
     };

@@ -8,7 +8,7 @@
 
 #include "code/Bike.h"
 #include "code/BodyTag.h"
-#include "code/GameContexts.h"
+#include "code/RaceContext.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/headless/sound/RecordingSoundSystem.h"
 
@@ -22,7 +22,9 @@ struct BikeOnABoard : ::testing::Test {
     HeadlessHost clock{{1280, 720}};
     Catalog catalog{FROSTWHEEL_ASSETS_DIR};
     RecordingSoundSystem sound{catalog.sounds(), clock};
-    MainShared shared;
+    bool soundOn = true;
+    std::vector<physics::Body*> dinamicObjects;
+    bool frozen = false;
     BodyTagPool tags;
     std::vector<bool> banners;
     std::unique_ptr<physics::World> world = physics::createWorld({0, 9}, true);
@@ -30,7 +32,6 @@ struct BikeOnABoard : ::testing::Test {
     std::unique_ptr<Bike> bike;
 
     void SetUp() override {
-        shared.soundOn = true;
         // One long board just below the wheels.
         physics::BodyDef ground;
         ground.userData = &tags.add(nullptr, tags::TERRAIN);
@@ -40,13 +41,19 @@ struct BikeOnABoard : ::testing::Test {
         board.center = {START.x, START.y + 1.6};
         world->createBody(ground)->createFixture(board);
 
-        RaceContext race{catalog, sound, shared, tags, [this](bool flag) { banners.push_back(flag); }};
+        RaceContext race{catalog,
+                         sound,
+                         soundOn,
+                         dinamicObjects,
+                         tags,
+                         [this] { return frozen; },
+                         [this](bool flag) { banners.push_back(flag); }};
         bike = std::make_unique<Bike>(*world, WORLD_SCALE, container, race);
         bike->setProperties(START, "Motocicleta0", 0, 17);
     }
     void ride(int ticks, bool throttle) {
         for (int i = 0; i < ticks; ++i) {
-            bike->getKeys(throttle, false, false, false, false, false, false);
+            bike->getKeys({.keys = {.isUp = throttle}});
             world->step(1.0 / 30, 8, 3);
             world->clearForces();
         }
@@ -71,7 +78,7 @@ TEST_F(BikeOnABoard, BuildsEveryPartWithItsTagsKeptByTheRacesPool) {
     EXPECT_EQ(BodyTag::of(bike->bodyB4)->name, tags::GROUND_SENSOR);
     EXPECT_EQ(BodyTag::of(bike->rearLink)->name, tags::HIDDEN_LINK);
     // The chassis, both wheels, the rider, the fork and the swing arm follow their bodies.
-    EXPECT_EQ(shared.race.dinamicObjects.size(), 6u);
+    EXPECT_EQ(dinamicObjects.size(), 6u);
     EXPECT_EQ(container->numChildren(), 6u);
 }
 
@@ -89,16 +96,16 @@ TEST_F(BikeOnABoard, ReachesTheRestOfTheRaceOnlyThroughItsContext) {
     bike->detachBiker();
     EXPECT_EQ(playsOf("CrashOm"), 1);
     // A full backward turn shows the praise banner through the context once the trick timer is full.
-    for (int i = 0; i < 40; ++i) bike->getKeys(false, false, false, false, false, false, true);
+    for (int i = 0; i < 40; ++i) bike->getKeys({.keys = {}, .inAir = true});
     bike->bodyB->setTransform(bike->bodyB->position(), -170 * M_PI / 180);
-    bike->getKeys(false, false, false, false, false, false, true);
+    bike->getKeys({.keys = {}, .inAir = true});
     bike->bodyB->setTransform(bike->bodyB->position(), 170 * M_PI / 180);
-    bike->getKeys(false, false, false, false, false, false, true);
+    bike->getKeys({.keys = {}, .inAir = true});
     EXPECT_EQ(banners, std::vector<bool>{true});
-    // The open promotion panel, read from the shared state, holds the controls.
-    shared.bigAdContainerOn = true;
+    // A frozen race (the open promotion panel, a pause), read through the context, holds the controls.
+    frozen = true;
     const double wheelSpin = bike->backWheel->angularVelocity();
-    bike->getKeys(true, false, false, false, false, false, false);
+    bike->getKeys({.keys = {.isUp = true}});
     EXPECT_EQ(bike->backWheel->angularVelocity(), wheelSpin);
 }
 

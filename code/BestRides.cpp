@@ -1,10 +1,10 @@
+#include "code/BestRides.h"
+
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 
 #include "code/Bike.h"
-#include "code/LevelStore.h"
-#include "code/Main.h"
 #include "code/Medals.h"
 #include "platform/core/OneLine.h"
 
@@ -26,37 +26,38 @@ std::string bestTimeText(double ms) {
 
 }  // namespace
 
-void Main::openBestRides() {
-    // The level count is the run's setting, fixed before the records open.
-    m_bestTimes = std::make_unique<BestTimes>(m_platform.openStore(BestTimes::NAME), LevelStore::LEVEL_COUNT);
+BestRides::BestRides(std::unique_ptr<KeyValueStore> bestsStore, int levels, BlobOpener openBlob,
+                     std::string gameName, SettingsRecord& settings, const Catalog& catalog)
+    : m_times(std::move(bestsStore), levels),
+      m_openBlob(std::move(openBlob)),
+      m_gameName(std::move(gameName)),
+      m_settings(settings),
+      m_catalog(catalog) {}
+
+BestRides::~BestRides() = default;
+
+std::unique_ptr<BlobStore> BestRides::openGhost(int level) const {
+    if (!m_openBlob) return nullptr;
+    return m_openBlob(m_gameName + "Ghost" + std::to_string(level));
 }
 
-std::unique_ptr<BlobStore> Main::openGhost(int level) const {
-    if (!m_platform.openBlob) return nullptr;
-    return m_platform.openBlob(m_shared.gameName + "Ghost" + std::to_string(level));
-}
-
-// A race start: a fresh recording of the bike's shown parts and, when ghosts ride and the level
-// has a best ride kept, its ghost just beneath the bike.
-void Main::startRideRecording() {
+void BestRides::startRace(const Bike& bike, int level, Clip& levelContainer) {
     m_rideSoFar = {};
     // A good ride takes 11 to 19 seconds: room for 40 keeps the ticks from allocating.
     m_rideSoFar.reserve(40 * 30);
     m_unfrozenTicks = 0;
-    const Bike& bike = *m_shared.race.masina;
     const physics::Body* parts[GhostRide::PARTS] = {bike.frontWheel, bike.backWheel, bike.bodyB,
                                                     bike.fork,       bike.swingArm,  bike.bodyB3};
     std::array<std::string, GhostRide::PARTS> classes;
     for (std::size_t i = 0; i < GhostRide::PARTS; ++i) {
         const BodyTag* tag = parts[i] ? BodyTag::of(parts[i]) : nullptr;
         if (!tag || !tag->graphic) return;
-        m_race.rideParts[i] = tag->graphic;
+        m_parts[i] = tag->graphic;
         classes[i] = tag->graphic->className();
     }
 
-    const int level = static_cast<int>(m_shared.currentLevel);
-    auto best = m_bestTimes->best(level);
-    if (!settingsRecord().ghostsOn() || !best) return;
+    auto best = m_times.best(level);
+    if (!m_settings.ghostsOn() || !best) return;
     auto blob = openGhost(level);
     auto bytes = blob ? blob->read() : std::nullopt;
     if (!bytes) return;
@@ -64,52 +65,51 @@ void Main::startRideRecording() {
     // A ghost of another time than the best is one whose newer ride could not be written: it is
     // not the best ride, so it does not ride.
     if (!ride || ride->timeMs != *best) return;
-    m_race.ghost = std::make_unique<GhostRider>(std::move(*ride), m_platform.catalog, *m_race.levelContainer,
-                                                m_race.rideParts[0].get(), classes);
+    m_ghost = std::make_unique<GhostRider>(std::move(*ride), m_catalog, levelContainer, m_parts[0].get(), classes);
 }
 
-// Every tick that was not frozen, after the display sync: the ride's poses as drawn, and the
-// ghost at the same count of unfrozen ticks, so pauses keep the two in step.
-void Main::recordRideTick() {
-    if (!m_race.rideParts[0]) return;
+void BestRides::recordTick() {
+    if (!m_parts[0]) return;
     ++m_unfrozenTicks;
     GhostRide::Tick tick;
     for (std::size_t i = 0; i < GhostRide::PARTS; ++i) {
-        const Clip& part = *m_race.rideParts[i];
+        const Clip& part = *m_parts[i];
         tick[i] = {static_cast<float>(part.x()), static_cast<float>(part.y()), static_cast<float>(part.rotation())};
     }
     m_rideSoFar.add(tick);
-    if (m_race.ghost) m_race.ghost->show(m_unfrozenTicks);
+    if (m_ghost) m_ghost->show(m_unfrozenTicks);
 }
 
-bool Main::keepBestRide(int level) {
+void BestRides::endRace() {
+    m_parts = {};
+    m_ghost.reset();
+}
+
+bool BestRides::keepWin(int level, double time) {
     GhostRide ride = std::move(m_rideSoFar);
     m_rideSoFar = {};
-    const double time = raceState.gameTime;
-    if (!m_bestTimes->recordWin(level, time)) return false;
+    if (!m_times.recordWin(level, time)) return false;
     auto blob = openGhost(level);
     if (!blob) return true;
     ride.timeMs = time;
     // A ride over ten minutes keeps no ghost; the slower ride's ghost goes with its best.
     const bool kept = ride.tooLong() || ride.ticks() == 0 ? blob->remove() : blob->write(ride.encode());
     if (kept) {
-        ghostProblem.clear();
+        m_ghostProblem.clear();
     } else {
-        bool told = !ghostProblem.empty();
-        ghostProblem = oneLine("frostwheel: cannot keep the best ride's ghost: " + blob->problem());
-        if (!told) std::cerr << ghostProblem << '\n';
+        bool told = !m_ghostProblem.empty();
+        m_ghostProblem = oneLine("frostwheel: cannot keep the best ride's ghost: " + blob->problem());
+        if (!told) std::cerr << m_ghostProblem << '\n';
     }
     return true;
 }
 
-// The results screen's best time, "New best!" and medal: the ride's own medal on the win screen,
-// the level's best medal after the last level.
-void Main::showBestOn(const Clip::Ptr& screen, int level, bool newBest, bool medalOfBest) {
-    auto best = m_bestTimes->best(level);
-    if (auto t = screen->child("best")) t->setText(best ? "Best: " + bestTimeText(*best) : "");
-    if (auto t = screen->child("newBest")) t->setText(newBest ? "New best!" : "");
-    if (auto medal = screen->child("medal")) {
-        const double time = medalOfBest && best ? *best : raceState.gameTime;
+void BestRides::showBestOn(Clip& screen, int level, bool newBest, bool medalOfBest, double raceTimeMs) const {
+    auto best = m_times.best(level);
+    if (auto t = screen.child("best")) t->setText(best ? "Best: " + bestTimeText(*best) : "");
+    if (auto t = screen.child("newBest")) t->setText(newBest ? "New best!" : "");
+    if (auto medal = screen.child("medal")) {
+        const double time = medalOfBest && best ? *best : raceTimeMs;
         const Medal earned = medalFor(level, time);
         medal->setVisible(earned != Medal::None);
         if (earned != Medal::None) medal->gotoAndStop(medalFrame(earned));
@@ -118,14 +118,13 @@ void Main::showBestOn(const Clip::Ptr& screen, int level, bool newBest, bool med
 
 // Each open tile shows the medal of its best time in its corner, as a clip of its own laid over
 // the tile's art; locked tiles show nothing new.
-void Main::showTileMedals(Clip& selectScreen) {
-    const int open = static_cast<int>(progress.selectableLevel);
-    for (int n = 1; n <= open; ++n) {
+void BestRides::showTileMedals(Clip& selectScreen, int openLevels) const {
+    for (int n = 1; n <= openLevels; ++n) {
         Clip::Ptr tile = selectScreen.find("containerHolder.zone1.level" + std::to_string(n));
-        auto best = m_bestTimes->best(n);
+        auto best = m_times.best(n);
         const Medal medal = best ? medalFor(n, *best) : Medal::None;
         if (!tile || medal == Medal::None) continue;
-        Clip::Ptr badge = m_platform.catalog.make("TileMedal");
+        Clip::Ptr badge = m_catalog.make("TileMedal");
         badge->setName("medal");
         badge->gotoAndStop(medalFrame(medal));
         badge->setMouseEnabled(false);
@@ -135,27 +134,25 @@ void Main::showTileMedals(Clip& selectScreen) {
     }
 }
 
-void Main::showGhostSwitch(Clip& selectScreen) {
-    if (auto b = selectScreen.child("ghostBtn")) b->gotoAndStop(settingsRecord().ghostsOn() ? 1 : 2);
+void BestRides::showGhostSwitch(Clip& selectScreen) const {
+    if (auto b = selectScreen.child("ghostBtn")) b->gotoAndStop(m_settings.ghostsOn() ? 1 : 2);
 }
 
-void Main::switchGhosts(Clip* button) {
-    SettingsRecord& record = settingsRecord();
-    record.setGhostsOn(!record.ghostsOn());
-    if (button) button->gotoAndStop(record.ghostsOn() ? 1 : 2);
+void BestRides::switchGhosts(Clip* button) {
+    m_settings.setGhostsOn(!m_settings.ghostsOn());
+    if (button) button->gotoAndStop(m_settings.ghostsOn() ? 1 : 2);
 }
 
-void Main::writeBests(JsonWriter& j) const {
-    const int level = static_cast<int>(m_shared.currentLevel);
-    auto best = m_bestTimes->best(level);
-    j.field("ghostsOn", m_settingsRecord->ghostsOn());
+void BestRides::writeState(JsonWriter& j, int level) const {
+    auto best = m_times.best(level);
+    j.field("ghostsOn", m_settings.ghostsOn());
     j.key("bestTime");
     if (best) j.value(*best);
     else j.null();
     j.key("medal");
     if (Medal m = best ? medalFor(level, *best) : Medal::None; m != Medal::None) j.value(std::string(medalName(m)));
     else j.null();
-    if (const GhostRider* ghost = m_race.ghost.get()) {
+    if (const GhostRider* ghost = m_ghost.get()) {
         const GhostPose& p = ghost->chassis();
         j.key("ghost").beginObject();
         j.field("x", static_cast<double>(p.x)).field("y", static_cast<double>(p.y));
@@ -166,15 +163,15 @@ void Main::writeBests(JsonWriter& j) const {
         j.endObject();
     }
     j.key("bests").beginObject();
-    for (auto& [key, v] : m_bestTimes->storedValues()) {
+    for (auto& [key, v] : m_times.storedValues()) {
         j.key(key);
         if (auto* b = std::get_if<bool>(&v)) j.value(*b);
         else if (auto* d = std::get_if<double>(&v)) j.value(*d);
         else j.value(std::get<std::string>(v));
     }
     j.endObject();
-    j.field("bestsProblem", m_bestTimes->writeProblem());
-    j.field("ghostProblem", ghostProblem);
+    j.field("bestsProblem", m_times.writeProblem());
+    j.field("ghostProblem", m_ghostProblem);
 }
 
 }  // namespace fw
