@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/game/SimFixture.h"
 
@@ -12,6 +13,32 @@ namespace fw {
 namespace {
 
 using testing::SimGame;
+
+/// The forms a usage line shows, " | " between two; a note in brackets may close the line.
+std::vector<std::string> formsOf(const std::string& usage) {
+    const std::string forms = usage.substr(0, usage.find(" ("));
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (std::size_t bar; (bar = forms.find(" | ", from)) != std::string::npos; from = bar + 3)
+        out.push_back(forms.substr(from, bar - from));
+    out.push_back(forms.substr(from));
+    return out;
+}
+
+/// Every line one form of a usage line stands for: a word written "a|b" taken as a and as b.
+std::vector<std::string> linesOf(const std::string& name, const std::string& form) {
+    std::vector<std::string> lines{name};
+    std::istringstream words(form);
+    for (std::string word; words >> word;) {
+        std::vector<std::string> longer;
+        for (const std::string& line : lines) {
+            std::istringstream choices(word);
+            for (std::string choice; std::getline(choices, choice, '|');) longer.push_back(line + " " + choice);
+        }
+        lines = longer;
+    }
+    return lines;
+}
 
 TEST(SimCommands, ALineThatFitsNoCommandIsRefusedNamingTheCommand) {
     struct Case {
@@ -61,6 +88,28 @@ TEST(SimCommands, ALineThatFitsNoCommandIsRefusedNamingTheCommand) {
                           Case{"jump", "the game has ended; 'jump' cannot run"}}) {
         std::ostringstream out;
         EXPECT_EQ(g.runner->command(c.line, out), c.says) << c.line;
+    }
+}
+
+TEST(SimCommands, TheUsageNamesEachCommandOnceAndEveryFormItShowsIsTaken) {
+    std::vector<std::string> usageLines;
+    std::istringstream usage(SimRunner::usage());
+    for (std::string line; std::getline(usage, line);) usageLines.push_back(line);
+    ASSERT_EQ(usageLines.size(), SimRunner::commands().size()) << SimRunner::usage();
+
+    SimGame g;
+    g.run("tick 210\n");
+    for (const SimCommand& c : SimRunner::commands()) {
+        int named = 0;
+        for (const std::string& line : usageLines) named += line.substr(0, line.find(' ')) == c.name;
+        EXPECT_EQ(named, 1) << c.name << " in\n" << SimRunner::usage();
+        for (const std::string& form : formsOf(c.usage))
+            for (const std::string& line : linesOf(c.name, form)) {
+                std::ostringstream out;
+                const std::string said = g.runner->command(line, out);
+                EXPECT_NE(said.rfind("bad arguments for", 0), 0u) << line << ": " << said;
+                EXPECT_NE(said.rfind("unknown command", 0), 0u) << line << ": " << said;
+            }
     }
 }
 
