@@ -7,10 +7,12 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/shared/GameSession.h"
+#include "app/shared/SimCommand.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/headless/ScriptedAdService.h"
 #include "platform/headless/ScriptedPads.h"
@@ -60,6 +62,11 @@ public:
     /// Runs one command line; returns "" or what was wrong with it.
     std::string command(const std::string& line, std::ostream& out);
 
+    /// Every script command the runner knows, each name once.
+    static std::span<const SimCommand> commands();
+    /// The script commands, one line each: the name and the forms it takes.
+    static std::string usage();
+
     /// One display frame of the virtual clock (a tick unless the frame rate is 0).
     void frame();
 
@@ -73,8 +80,26 @@ public:
 
 private:
     Clip* resolve(const std::string& path);
-    std::string adCommand(const std::string& what, const std::string& arg);
-    std::string padCommand(const std::vector<std::string>& w);
+
+    // The handlers of the command table (SimCommands.cpp), each given only a line its entry takes.
+    std::string tickCommand(const ScriptWords& w, std::ostream& out);
+    std::string waitCommand(const ScriptWords& w, std::ostream& out);
+    std::string keyCommand(const ScriptWords& w, std::ostream& out);
+    std::string clickCommand(const ScriptWords& w, std::ostream& out);
+    std::string touchCommand(const ScriptWords& w, std::ostream& out);
+    std::string swipeCommand(const ScriptWords& w, std::ostream& out);
+    std::string focusCommand(const ScriptWords& w, std::ostream& out);
+    std::string fullscreenCommand(const ScriptWords& w, std::ostream& out);
+    std::string networkCommand(const ScriptWords& w, std::ostream& out);
+    std::string progressCommand(const ScriptWords& w, std::ostream& out);
+    std::string startCommand(const ScriptWords& w, std::ostream& out);
+    std::string settleCommand(const ScriptWords& w, std::ostream& out);
+    std::string adCommand(const ScriptWords& w, std::ostream& out);
+    std::string padCommand(const ScriptWords& w, std::ostream& out);
+    std::string dumpCommand(const ScriptWords& w, std::ostream& out);
+    std::string shotCommand(const ScriptWords& w, std::ostream& out);
+    std::string adEvent(const std::string& what, const std::string& arg);
+
     /// A report of the window system, through the filter of full-screen switches.
     void windowReport(bool active);
     /// The window switching between window and full screen, as a window system answers it.
