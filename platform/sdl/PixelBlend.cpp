@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
-#ifdef __SSE2__
+// The browser build has no SSE2 and walks one pixel at a time. The tests build this file a
+// second time with FROSTWHEEL_BLEND_SCALAR, which keeps to that path and puts its functions in
+// fw::scalar, to hold both paths to the same bytes.
+#if defined(__SSE2__) && !defined(FROSTWHEEL_BLEND_SCALAR)
+#define FW_BLEND_SSE2 1
 #include <emmintrin.h>
 #endif
 
+#ifdef FROSTWHEEL_BLEND_SCALAR
+namespace fw::scalar {
+#else
 namespace fw {
+#endif
 
 namespace {
 
@@ -36,7 +44,7 @@ void blendPixels(SDL_Surface* target, SDL_Point at, const Uint32* src, int w, in
     const Uint32 alphaMask = ~(f->Rmask | f->Gmask | f->Bmask);
     int alphaShift = 0;
     while (alphaShift < 24 && ((alphaMask >> alphaShift) & 0xff) != 0xff) alphaShift += 8;
-#ifdef __SSE2__
+#ifdef FW_BLEND_SSE2
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
     const __m128i fullAlpha = _mm_set1_epi32(static_cast<int>(alphaMask));
     const __m128i steady = _mm_set1_epi16(alpha);
@@ -53,7 +61,7 @@ void blendPixels(SDL_Surface* target, SDL_Point at, const Uint32* src, int w, in
         Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + static_cast<std::ptrdiff_t>(y) * target->pitch) + from;
         const int width = to - from;
         int x = 0;
-#ifdef __SSE2__
+#ifdef FW_BLEND_SSE2
         for (; x + 4 <= width; x += 4) {
             __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
             const __m128i alphas = _mm_and_si128(sp, fullAlpha);
@@ -105,4 +113,4 @@ std::vector<std::pair<int, int>> visibleSpans(const std::vector<Uint32>& pixels,
     return spans;
 }
 
-}  // namespace fw
+}  // namespace fw (or fw::scalar)

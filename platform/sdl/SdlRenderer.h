@@ -157,19 +157,31 @@ private:
         bool clipped = false;
     };
 
+    // The walk of the display tree, the regions its clip rectangles leave, the caches' budgets
+    // and what prefetching looks for (SdlRenderer.cpp).
     void setBudgets(int outW, int outH);
     void dropExpired();
     bool place(Clip& clip, const Placement& parent, double blend, Placement& out) const;
     void drawClip(Clip& clip, const Placement& parent, double blend, int outW, int outH);
+    void setRegion(const Region& region);
+    /// Narrows the region drawn into to its part within `onDevice`; false (and the region as it
+    /// was) when nothing of it is left.
+    bool narrowRegion(const Rect& onDevice);
+    void collect(Clip& clip, const Placement& parent, int outW, int outH, std::vector<PrefetchCandidate>& out,
+                 std::vector<TurnCandidate>& turns);
+
+    // Art and pictures (SdlRenderer_art.cpp).
     bool drawCachedLayer(Clip& clip, const Placement& here, double blend, int outW, int outH);
     static ArtPlan planArt(const Clip& clip, const Placement& p);
-    void setRegion(const Region& region);
     void drawArt(Clip& clip, const Placement& p);
     void drawJoinedTiles(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid, const Affine& m, Uint8 baked,
                          Uint8 alpha, const Rect& region);
     /// A picture larger than a tile put together in one texture (for turning it whole), made if
     /// there is none; nullptr when the renderer cannot hold it.
     const Texture* wholePicture(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid, Uint8 baked);
+    void drawPicture(Clip& clip, const Affine& m, double alpha);
+
+    // See-through turned copies (SdlRenderer_turned.cpp).
     /// Whether art drawn this way is copied in pieces from a copy of its own (turned art from one
     /// turned at the nearest whole step) instead of by SDL from its tile.
     bool copiesInPieces(const ArtPlan& plan, const ArtTiles::Grid& grid, Uint8 baked, bool flipped) const;
@@ -184,13 +196,9 @@ private:
     SDL_Surface* directTarget() const;
     /// A texture of `format` holding `block`'s pixels, drawn blended; empty when it cannot be made.
     Texture blendedTexture(const PixelBlock& block, Uint32 format) const;
-    /// Narrows the region drawn into to its part within `onDevice`; false (and the region as it
-    /// was) when nothing of it is left.
-    bool narrowRegion(const Rect& onDevice);
+
+    // Text (SdlRenderer_text.cpp).
     void drawText(Clip& clip, const Affine& m, double alpha);
-    void drawPicture(Clip& clip, const Affine& m, double alpha);
-    void collect(Clip& clip, const Placement& parent, int outW, int outH, std::vector<PrefetchCandidate>& out,
-                 std::vector<TurnCandidate>& turns);
     ::_TTF_Font* font(bool bold, int pixelSize, int outline);
     SDL_Surface* inTextureOrder(SDL_Surface* surface) const;
 

@@ -1,4 +1,5 @@
-// See-through pixels blended straight onto a surface: as SDL's own blend, inside the clip only.
+// See-through pixels blended straight onto a surface: as SDL's own blend, inside the clip only,
+// and to the byte the same by the SSE2 path (the desktop's) and the scalar one (the browser's).
 
 #include <gtest/gtest.h>
 
@@ -6,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/PixelBlend.h"
+#include "tests/render/PixelBlendScalar.h"
 
 namespace fw {
 namespace {
@@ -84,6 +87,84 @@ TEST(PixelBlend, RowSpansLimitTheWalkToTheVisibleColumns) {
         else EXPECT_EQ(px[i], 0xff'ff'ff'ffu) << i;
     }
     SDL_FreeSurface(target);
+}
+
+// What a case's picture holds. Clear pixels keep colours, so that a path that writes them shows.
+enum class Fill { Clear, Opaque, EveryAlpha, ClearAmongVisible };
+
+struct PathCase {
+    const char* name;
+    Fill fill;
+    Uint8 steadyAlpha;
+    SDL_Point at = {3, 2};
+    SDL_Rect clip = {0, 0, 48, 14};  ///< the whole target unless cut
+    bool cutSpans = false;           ///< rows walked between spans that start and end off the groups of four
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+};
+
+TEST(PixelBlend, ScalarPathBlendsTheSameBytesAsTheSse2Path) {
+    // Each case at every width from none to two groups of four and three more, and at one wide
+    // enough for every alpha: the groups of four, and tails of 0 to 3 pixels after them.
+    constexpr int TW = 48, TH = 14, H = 9;
+    const PathCase cases[] = {
+        {"every alpha", Fill::EveryAlpha, 255},
+        {"every alpha, faded", Fill::EveryAlpha, 77},
+        {"steady alpha 0", Fill::EveryAlpha, 0},
+        {"steady alpha 1", Fill::EveryAlpha, 1},
+        {"steady alpha 254", Fill::EveryAlpha, 254},
+        {"fully clear", Fill::Clear, 255},
+        {"fully opaque", Fill::Opaque, 255},
+        {"fully opaque, faded", Fill::Opaque, 128},
+        {"clear pixels among visible ones", Fill::ClearAmongVisible, 255},
+        {"clipped", Fill::EveryAlpha, 255, {3, 2}, {6, 3, 13, 5}},
+        {"row spans cut", Fill::EveryAlpha, 180, {3, 2}, {0, 0, TW, TH}, true},
+        {"row spans cut and clipped", Fill::ClearAmongVisible, 255, {3, 2}, {5, 4, 22, 9}, true},
+        {"off the top left", Fill::EveryAlpha, 200, {-2, -1}},
+        {"off the bottom right", Fill::EveryAlpha, 200, {20, 8}},
+        {"alpha in the low byte", Fill::EveryAlpha, 99, {3, 2}, {0, 0, TW, TH}, true, SDL_PIXELFORMAT_RGBA8888},
+        {"a window's surface without alpha", Fill::EveryAlpha, 200, {3, 2}, {0, 0, TW, TH}, false,
+         SDL_PIXELFORMAT_RGB888},
+        {"RGBA32", Fill::ClearAmongVisible, 140, {3, 2}, {0, 0, TW, TH}, false, SDL_PIXELFORMAT_RGBA32},
+    };
+    // A backdrop of mixed bytes, its alpha byte included.
+    std::vector<Uint32> backdrop(TW * TH);
+    Uint32 seed = 12345;
+    for (Uint32& px : backdrop) px = seed = seed * 1664525u + 1013904223u;
+    for (const PathCase& c : cases) {
+        SDL_Surface* sse2 = SDL_CreateRGBSurfaceWithFormat(0, TW, TH, 32, c.format);
+        SDL_Surface* scalar = SDL_CreateRGBSurfaceWithFormat(0, TW, TH, 32, c.format);
+        ASSERT_TRUE(sse2 && scalar) << c.name;
+        const SDL_PixelFormat* f = sse2->format;
+        const Uint32 alphaMask = ~(f->Rmask | f->Gmask | f->Bmask);
+        const int alphaShift = alphaMask == 0xff ? 0 : 24;
+        for (int w : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 37}) {
+            SCOPED_TRACE(std::string(c.name) + ", width " + std::to_string(w));
+            std::vector<Uint32> picture(static_cast<std::size_t>(w) * H);
+            for (int i = 0; i < w * H; ++i) {
+                const Uint32 colour = (i * 2654435761u) & ~alphaMask;
+                Uint32 a = 0;
+                if (c.fill == Fill::Opaque) a = 255;
+                if (c.fill == Fill::EveryAlpha) a = (i * 7) % 256;  // all 256 in the widest
+                if (c.fill == Fill::ClearAmongVisible) a = (i / 4) % 2 == 0 || i % 3 == 0 ? 0 : 100 + i % 156;
+                picture[i] = colour | (a << alphaShift);
+            }
+            std::vector<std::pair<int, int>> spans;
+            for (int row = 0; row < H; ++row)
+                spans.push_back(row % 4 == 3 ? std::pair{0, 0} : std::pair{row % 3, w - 1 - row % 2});
+            for (SDL_Surface* s : {sse2, scalar})
+                std::copy(backdrop.begin(), backdrop.end(), static_cast<Uint32*>(s->pixels));
+            const std::pair<int, int>* rowSpans = c.cutSpans ? spans.data() : nullptr;
+            fw::blendPixels(sse2, c.at, picture.data(), w, H, w, c.steadyAlpha, c.clip, rowSpans);
+            fw::scalar::blendPixels(scalar, c.at, picture.data(), w, H, w, c.steadyAlpha, c.clip, rowSpans);
+            const auto* a = static_cast<const Uint32*>(sse2->pixels);
+            const auto* b = static_cast<const Uint32*>(scalar->pixels);
+            const auto differ = std::mismatch(a, a + TW * TH, b);
+            EXPECT_EQ(differ.first, a + TW * TH) << "first at pixel " << (differ.first - a) << ": SSE2 " << std::hex
+                                                 << *differ.first << ", scalar " << *differ.second;
+        }
+        SDL_FreeSurface(sse2);
+        SDL_FreeSurface(scalar);
+    }
 }
 
 }  // namespace
