@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -97,7 +98,9 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--help" || arg == "-h") {
-            std::cout << USAGE;
+            std::cout << USAGE << "script commands, one a line ('#' starts a comment):\n";
+            std::istringstream commands(fw::SimRunner::usage());
+            for (std::string line; std::getline(commands, line);) std::cout << "  " << line << '\n';
             return 0;
         }
         const bool takesValue = arg == "--screen" || arg == "--data" || arg == "--seed" || arg == "--feed" ||

@@ -92,9 +92,7 @@ std::span<const SimCommand> SimRunner::commands() {
         {"progress", "LOADED TOTAL", 2, 2, nullptr, &R::progressCommand},
         {"start", "LEVEL", 1, 1, nullptr, &R::startCommand},
         {"settle", "", 0, 0, nullptr, &R::settleCommand},
-        {"ad",
-         "ready on|off | received|presented|dismissed|left (two or more words after an event are ignored, one refused)",
-         1, ANY, nullptr, &R::adCommand},
+        {"ad", "ready on|off | received|presented|dismissed|left", 1, ANY, nullptr, &R::adCommand},
         {"pad", "added|removed | down|up NAME | axis NAME VALUE", 1, ANY, nullptr, &R::padCommand},
         {"dump", "", 0, 0, nullptr, &R::dumpCommand},
         {"shot", "FILE", 1, 1, nullptr, &R::shotCommand},
@@ -270,7 +268,10 @@ std::string SimRunner::settleCommand(const ScriptWords& w, std::ostream& out) {
 }
 
 std::string SimRunner::adCommand(const ScriptWords& w, std::ostream& out) {
-    return adEvent(w[1], w.size() == 3 ? w[2] : "");
+    // Every word after the event counts: a line with more than the form takes is refused whole.
+    std::string arg;
+    for (std::size_t i = 2; i < w.size(); ++i) arg += (i > 2 ? " " : "") + w[i];
+    return adEvent(w[1], arg);
 }
 
 std::string SimRunner::padCommand(const ScriptWords& w, std::ostream& out) {

@@ -73,8 +73,8 @@ TEST(SimCommands, ALineThatFitsNoCommandIsRefusedNamingTheCommand) {
         {"Tick 1", "unknown command 'Tick'"},
         {"help", "unknown command 'help'"},
         {"   # a comment alone", ""},
-        // Two words or more after an ad event are let pass (its usage line says so).
-        {"ad received two more", ""},
+        {"ad received two more", "bad arguments for 'ad': 'received two more'"},
+        {"ad ready on twice", "bad arguments for 'ad': 'ready on twice'"},
     };
     SimGame g;
     g.run("tick 210\n");
