@@ -8,8 +8,8 @@ std::array<ScreenControl::Button, 5> ScreenControl::buttons() {
     return {{{"Jump", &ScreenControl::touchIDS, &c.spacePress},
              {"accPedal", &ScreenControl::touchIDA, &c.isUp},
              {"backPedal", &ScreenControl::touchIDF, &c.isDown},
-             {"upPedal", &ScreenControl::touchIDU, &c.isRight},
-             {"downPedal", &ScreenControl::touchIDD, &c.isLeft}}};
+             {LEAN_FORWARD_BUTTON, &ScreenControl::touchIDU, &c.isRight},
+             {LEAN_BACK_BUTTON, &ScreenControl::touchIDD, &c.isLeft}}};
 }
 
 void ScreenControl::onAddedToStage() {
@@ -23,7 +23,7 @@ void ScreenControl::onAddedToStage() {
     m_clip.setY(RunConfig::STAGEHEIGHT);
     // Keep each button at its distance from the visible edge it belongs to.
     const int offset = m_context.run.STAGEOFFSETTO0;
-    for (const char* left : {"Jump", "upPedal", "downPedal"})
+    for (const char* left : {"Jump", LEAN_FORWARD_BUTTON, LEAN_BACK_BUTTON})
         if (auto b = m_clip.child(left)) b->setX(b->x() + offset);
     for (const char* right : {"accPedal", "backPedal"})
         if (auto b = m_clip.child(right)) b->setX(b->x() - offset);

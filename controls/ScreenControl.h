@@ -12,6 +12,12 @@ namespace fw {
 
 class ScreenControl : public ClipBehaviour {
 public:
+    /// The lean buttons keep the instance names the art and the scripts know them by: the "up"
+    /// pedal leans forward (`isRight`, its touch in `touchIDU`), the "down" pedal leans back
+    /// (`isLeft`, in `touchIDD`).
+    static constexpr const char* LEAN_FORWARD_BUTTON = "upPedal";
+    static constexpr const char* LEAN_BACK_BUTTON = "downPedal";
+
     ScreenControl(Clip& clip, const ScreenContext& context) : m_clip(clip), m_context(context) {}
     void onAddedToStage() override;
     void onRemovedFromStage() override;
