@@ -208,9 +208,6 @@ public:
     const BestRides& bestRides() const { return *m_bestRides; }
     /// When the banner and the interstitials are asked for.
     const AdPolicy& adPolicy() const { return m_ads; }
-    /// The race stands still: paused, behind the exit popup, or behind the open promotion panel.
-    /// The race's tick, a controller's steering and the bike's control step all read this one rule.
-    bool raceFrozen() const override;
 
     /// The race's world: made at a race start, emptied by its teardown, replaced by the next race.
     physics::World* world() const { return _world.get(); }
@@ -224,9 +221,6 @@ public:
     PromotionContext promotionContext();
     /// The promotion panel, or nullptr before it is made.
     PromotionPanel* promotionPanel() const { return m_promotionPanel->panel(); }
-    /// The holder of the promotion panel above every screen ("mobileBigAd"), made at the first
-    /// title; nullptr before.
-    const Clip::Ptr& promotionHolder() const { return m_promotionHolder; }
     /// What a game controller's input reads of the game.
     const PadView& padView() const { return *this; }
 
@@ -250,6 +244,10 @@ public:
     static std::string raceTime(double milliseconds);
 
 private:
+    /// The race stands still: paused, behind the exit popup, or behind the open promotion panel.
+    /// The race's tick, a controller's steering (`PadView`) and the bike's control step
+    /// (`RaceContext`) all read this one rule.
+    bool raceFrozen() const override;
     bool hasStageFocus() const override { return lifecycle.stageFocus; }
     int levelCount() const override { return static_cast<int>(settings.totalLevels); }
     int unlockedLevel() const override { return static_cast<int>(progress.selectableLevel); }

@@ -66,8 +66,8 @@ TEST(MainStartup, TitleEntrySetsTheDefaultsOnce) {
     EXPECT_DOUBLE_EQ(m.settings.timeStep, 1.0 / 30);
     EXPECT_EQ(m.settings.playerSpeed, (std::array<double, 4>{17, 28, 38, 38}));
     EXPECT_TRUE(m.audio.soundisplaying);  // the title music started
-    ASSERT_TRUE(m.promotionHolder());
-    EXPECT_EQ(m.promotionHolder()->parent(), &g.stage().root());
+    ASSERT_TRUE(g.stage().root().child("mobileBigAd"));
+    EXPECT_EQ(g.stage().root().child("mobileBigAd")->parent(), &g.stage().root());
 }
 
 TEST(MainStartup, ASecondTitleEntryRepeatsNoneOfTheOneTimeSetUp) {
@@ -76,7 +76,7 @@ TEST(MainStartup, ASecondTitleEntryRepeatsNoneOfTheOneTimeSetUp) {
     Main& m = g.game();
     const std::size_t keyHandlers = g.stage().keyDown.connectedCount();
     const std::size_t activateHandlers = g.stage().activated.connectedCount();
-    Clip* holder = g.game().promotionHolder().get();
+    Clip* holder = g.stage().root().child("mobileBigAd").get();
     m.progress.selectableLevel = 7;
     g.shared().currentLevel = 4;
     m.progress.done = true;
@@ -87,7 +87,7 @@ TEST(MainStartup, ASecondTitleEntryRepeatsNoneOfTheOneTimeSetUp) {
     int holders = 0;
     for (auto& c : g.stage().root().children()) holders += c->name() == "mobileBigAd";
     EXPECT_EQ(holders, 1);
-    EXPECT_EQ(g.game().promotionHolder().get(), holder);
+    EXPECT_EQ(g.stage().root().child("mobileBigAd").get(), holder);
     EXPECT_EQ(m.progress.selectableLevel, 7);
     EXPECT_EQ(g.shared().currentLevel, 4);
     EXPECT_TRUE(m.progress.done);

@@ -51,7 +51,7 @@ struct PromoGame {
     void settle() { g.run("settle\ntick 1\nsettle\ntick 1\n"); }
     const BigAdContainerHolder::Fields& panel() { return g.panel().fields(); }
     bool panelOpen() { return g.panel().isOpen(); }
-    Clip& panelClip() { return *g.game().promotionHolder()->child("container"); }
+    Clip& panelClip() { return *g.stage().root().find("mobileBigAd.container"); }
     SimGame g;
 };
 
