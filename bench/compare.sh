@@ -34,12 +34,12 @@ def times(side):
             found.setdefault(b["name"], []).append((b["real_time"], b["time_unit"]))
     return found
 before, after = times("before"), times("after")
-print(f"{'benchmark':58} {'before':>12} {'after':>12} {'change':>8}")
+print(f"{'benchmark':64} {'before':>12} {'after':>12} {'change':>8}")
 for name, runs in before.items():
     if name not in after:
         continue
     unit = runs[0][1]
     b = statistics.median(t for t, _ in runs)
     a = statistics.median(t for t, _ in after[name])
-    print(f"{name:58} {b:10.3f}{unit:>2} {a:10.3f}{unit:>2} {100 * (a - b) / b:+7.1f}%")
+    print(f"{name:64} {b:10.3f}{unit:>2} {a:10.3f}{unit:>2} {100 * (a - b) / b:+7.1f}%")
 PY
