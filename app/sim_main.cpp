@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "app/shared/SimRunner.h"
+#include "platform/core/OneLine.h"
 #include "platform/net/curl/CurlHttpClient.h"
 #include "platform/sdl/Screenshot.h"
 
@@ -36,7 +37,7 @@ const char* const USAGE =
     "  --feed URL             the promotion feed's http or https server (default: offline)\n"
     "  --device android|ios   the build's device type (default android)\n"
     "  --ads unsupported|supported  whether the ad service reports itself supported\n"
-    "  --net-timeout SECONDS  every request's time limit, above 0 and at most 600\n"
+    "  --net-timeout SECONDS  every request's time limit in plain digits, above 0 and at most 600\n"
     "  SCRIPT                 the script to run (standard input without it)\n";
 
 /// Says what was wrong on standard error, then how the command line goes; the exit code of a bad
@@ -48,6 +49,15 @@ int usageError(const std::string& what) {
 
 bool allDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// Seconds as a person writes them: plain digits with at most one decimal point ("15", "2.5"),
+/// never a sign, an exponent, hex, inf or nan.
+std::optional<double> plainSeconds(const std::string& s) {
+    const auto point = s.find('.');
+    const std::string whole = s.substr(0, point), part = point == std::string::npos ? "0" : s.substr(point + 1);
+    if (!allDigits(whole) || !allDigits(part)) return std::nullopt;
+    return std::strtod(s.c_str(), nullptr);
 }
 
 /// One side of `--screen`: plain decimal digits (no sign, space or suffix), 1..MAX_SCREEN_SIDE.
@@ -93,6 +103,8 @@ int main(int argc, char** argv) {
     const char* scriptPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        const bool alone = arg == "--levels" || arg == "--help" || arg == "-h";
+        if (alone && argc != 2) return usageError(arg + " stands alone; it takes no other argument");
         if (arg == "--levels") {
             std::cout << fw::levelsJson() << '\n';
             return 0;
@@ -106,9 +118,9 @@ int main(int argc, char** argv) {
         const bool takesValue = arg == "--screen" || arg == "--data" || arg == "--seed" || arg == "--feed" ||
                                 arg == "--device" || arg == "--ads" || arg == "--net-timeout";
         if (!takesValue) {
-            if (!arg.empty() && arg[0] == '-') return usageError("unknown option '" + arg + "'");
+            if (!arg.empty() && arg[0] == '-') return usageError("unknown option '" + fw::shortened(arg) + "'");
             if (arg.empty()) return usageError("SCRIPT is an empty name");
-            if (scriptPath) return usageError("one SCRIPT at most; '" + arg + "' is a second");
+            if (scriptPath) return usageError("one SCRIPT at most; '" + fw::shortened(arg) + "' is a second");
             scriptPath = argv[i];
             continue;
         }
@@ -118,33 +130,34 @@ int main(int argc, char** argv) {
             auto size = screenSize(value);
             if (!size)
                 return usageError("--screen takes WxH, W and H whole numbers 1.." + std::to_string(MAX_SCREEN_SIDE) +
-                                  " (for example 1920x1080); got '" + value + "'");
+                                  " (for example 1920x1080); got '" + fw::shortened(value) + "'");
             options.screen = *size;
         } else if (arg == "--data") {
             if (value.empty()) return usageError("--data takes a folder; an empty name is none");
             options.dataDir = value;
         } else if (arg == "--seed") {
             auto seed = seedValue(value);
-            if (!seed) return usageError("--seed takes a whole number 0..18446744073709551615; got '" + value + "'");
+            if (!seed) return usageError("--seed takes a whole number 0..18446744073709551615; got '" + fw::shortened(value) + "'");
             options.seed = *seed;
         } else if (arg == "--feed") {
             options.feedServer = value;
             if (!fw::isWebAddress(options.feedServer))
-                return usageError("--feed takes an http or https address; got '" + value + "'");
+                return usageError("--feed takes an http or https address; got '" + fw::shortened(value) + "'");
             while (options.feedServer.size() > 1 && options.feedServer.back() == '/') options.feedServer.pop_back();
         } else if (arg == "--device") {
             if (value != "android" && value != "ios")
-                return usageError("--device takes android or ios; got '" + value + "'");
+                return usageError("--device takes android or ios; got '" + fw::shortened(value) + "'");
             options.device = value;
         } else if (arg == "--ads") {
             if (value != "supported" && value != "unsupported")
-                return usageError("--ads takes supported or unsupported; got '" + value + "'");
+                return usageError("--ads takes supported or unsupported; got '" + fw::shortened(value) + "'");
             options.adsSupported = value == "supported";
         } else if (arg == "--net-timeout") {
-            char* end = nullptr;
-            double seconds = std::strtod(value.c_str(), &end);
-            if (!end || *end || !(seconds > 0) || seconds > MAX_NET_TIMEOUT_S)
-                return usageError("--net-timeout takes seconds, above 0 and at most 600; got '" + value + "'");
+            const std::optional<double> given = plainSeconds(value);
+            const double seconds = given.value_or(0);
+            if (!(seconds > 0) || seconds > MAX_NET_TIMEOUT_S)
+                return usageError("--net-timeout takes seconds, above 0 and at most 600, in plain digits; got '" +
+                                  fw::shortened(value) + "'");
             for (fw::FetchLimits* limits : {&options.net.text, &options.net.picture}) {
                 limits->totalTimeoutS = seconds;
                 limits->connectTimeoutS = std::min(limits->connectTimeoutS, seconds);
@@ -156,7 +169,9 @@ int main(int argc, char** argv) {
         std::string error;
         if (scriptPath) {
             std::ifstream in(scriptPath);
-            if (!in) {
+            // A folder opens as a stream that reads nothing: it is no more a script than a missing file.
+            std::error_code ec;
+            if (!in || std::filesystem::is_directory(scriptPath, ec)) {
                 std::cerr << "frostwheel-sim: cannot read " << scriptPath << '\n';
                 return 2;
             }

@@ -9,6 +9,7 @@
 #include "app/shared/SimRunner.h"
 #include "code/LevelStore.h"
 #include "platform/core/JsonWriter.h"
+#include "platform/core/OneLine.h"
 
 namespace fw {
 
@@ -43,7 +44,7 @@ const std::string* badPair(const std::string& x, const std::string& y, double lo
     return nullptr;
 }
 
-std::string got(const std::string& word) { return "; got '" + word + "'"; }
+std::string got(const std::string& word) { return "; got '" + shortened(word) + "'"; }
 
 bool keyByName(const std::string& name, Key& key, char& letter) {
     letter = 0;
@@ -131,7 +132,7 @@ std::string SimRunner::keyCommand(const ScriptWords& w, std::ostream& out) {
     Stage& stage = m_session->stage;
     Key key;
     char letter;
-    if (!keyByName(w[2], key, letter)) return "unknown key '" + w[2] + "'";
+    if (!keyByName(w[2], key, letter)) return "unknown key '" + shortened(w[2]) + "'";
     if (w[1] == "down") {
         KeyEvent e = stage.dispatchKeyDown(key, letter);
         if (key == Key::Back && !e.defaultPrevented) m_host.quit();
@@ -152,17 +153,17 @@ std::string SimRunner::clickCommand(const ScriptWords& w, std::ostream& out) {
     } else {
         Clip* c = resolve(w[1]);
         double lone = 0;
-        if (!c && number(w[1], lone)) return "click takes X Y, two numbers, or a PATH; got one number '" + w[1] + "'";
-        if (!c) return "no clip at '" + w[1] + "'";
+        if (!c && number(w[1], lone)) return "click takes X Y, two numbers, or a PATH; got one number '" + shortened(w[1]) + "'";
+        if (!c) return "no clip at '" + shortened(w[1]) + "'";
         for (Clip* up = c; up; up = up->parent())
-            if (!up->isShown()) return "'" + w[1] + "' is not shown";
+            if (!up->isShown()) return "'" + shortened(w[1]) + "' is not shown";
         Rect r = c->boundsIn(nullptr);
         p = {r.x + r.width / 2, r.y + r.height / 2};
-        if (!stage.visibleArea().contains(p)) return "'" + w[1] + "' lies off the display";
+        if (!stage.visibleArea().contains(p)) return "'" + shortened(w[1]) + "' lies off the display";
         if (const Clip* by = c->clippedAt(p)) {
             std::string name = by->path();
             if (name.rfind("root.", 0) == 0) name = name.substr(5);
-            return "'" + w[1] + "' lies outside the part of '" + name + "' that is shown";
+            return "'" + shortened(w[1]) + "' lies outside the part of '" + name + "' that is shown";
         }
         // The click lands where the clip is; whatever lies above it there takes it instead.
         Clip* target = stage.clickTargetAt(p);
@@ -170,10 +171,10 @@ std::string SimRunner::clickCommand(const ScriptWords& w, std::ostream& out) {
         for (Clip* t = target; t; t = t->parent()) reaches = reaches || t == c;
         if (!reaches) {
             // Named as scripts name clips: from the game root's children on.
-            if (!target && stage.modal()) return "'" + w[1] + "' lies beneath a popup that must be answered first";
+            if (!target && stage.modal()) return "'" + shortened(w[1]) + "' lies beneath a popup that must be answered first";
             std::string by = target ? target->path() : "nothing";
             if (by.rfind("root.", 0) == 0) by = by.substr(5);
-            return "'" + w[1] + "' is covered there by '" + by + "'";
+            return "'" + shortened(w[1]) + "' is covered there by '" + by + "'";
         }
     }
     // As on the desktop, the mouse is also a finger.
@@ -198,8 +199,8 @@ std::string SimRunner::touchCommand(const ScriptWords& w, std::ostream& out) {
         Clip* c = resolve(w[3]);
         double lone = 0;
         if (!c && number(w[3], lone))
-            return "touch takes ID X Y, two numbers after the id, or ID PATH; got one number '" + w[3] + "'";
-        if (!c) return "no clip at '" + w[3] + "'";
+            return "touch takes ID X Y, two numbers after the id, or ID PATH; got one number '" + shortened(w[3]) + "'";
+        if (!c) return "no clip at '" + shortened(w[3]) + "'";
         Rect r = c->boundsIn(nullptr);
         p = {r.x + r.width / 2, r.y + r.height / 2};
     }
@@ -316,7 +317,7 @@ std::string SimRunner::adEvent(const std::string& what, const std::string& arg) 
         m_ads.setReady(arg == "on");
         return "";
     }
-    if (!arg.empty()) return "bad arguments for 'ad': '" + what + " " + arg + "'";
+    if (!arg.empty()) return "bad arguments for 'ad': '" + shortened(what + " " + arg) + "'";
     if (what == "received") m_ads.deliverReceived();
     else if (what == "presented") m_ads.deliverPresented();
     else if (what == "dismissed") m_ads.deliverDismissed();

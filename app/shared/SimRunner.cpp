@@ -8,6 +8,7 @@
 #include "code/LevelStore.h"
 #include "platform/headless/CannedHttpClient.h"
 #include "platform/core/JsonWriter.h"
+#include "platform/core/OneLine.h"
 
 namespace fw {
 
@@ -78,14 +79,14 @@ std::string SimRunner::command(const std::string& rawLine, std::ostream& out) {
     if (w.empty()) return "";
     const std::string& cmd = w[0];
 
-    if (m_host.quitRequested()) return "the game has ended; '" + cmd + "' cannot run";
+    if (m_host.quitRequested()) return "the game has ended; '" + shortened(cmd) + "' cannot run";
 
     for (const SimCommand& known : commands()) {
         if (cmd != known.name) continue;
-        if (!known.takes(w)) return "bad arguments for '" + cmd + "': '" + line + "'";
+        if (!known.takes(w)) return "bad arguments for '" + cmd + "': '" + shortened(line) + "'";
         return (this->*known.handler)(w, out);
     }
-    return "unknown command '" + cmd + "'";
+    return "unknown command '" + shortened(cmd) + "'";
 }
 
 void SimRunner::windowReport(bool active) {

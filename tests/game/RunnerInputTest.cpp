@@ -66,6 +66,8 @@ SimRun runSim(const std::vector<std::string>& args, const fs::path& dir) {
     return run;
 }
 
+const std::string LONG_OPTION_SAID = "unknown option '--" + std::string(58, 'x') + "... (100002 bytes)'";
+
 TEST(RunnerInput, ABadCommandLineExitsWithTwoSayingWhatWasWrongThenTheUsage) {
     struct Case {
         std::vector<std::string> args;
@@ -96,10 +98,19 @@ TEST(RunnerInput, ABadCommandLineExitsWithTwoSayingWhatWasWrongThenTheUsage) {
         {{"--net-timeout", "601"}, "--net-timeout takes seconds"},
         {{"--net-timeout", "nan"}, "--net-timeout takes seconds"},
         {{"--net-timeout", "5s"}, "--net-timeout takes seconds"},
+        {{"--net-timeout", "0x10"}, "--net-timeout takes seconds"},
+        {{"--net-timeout", "1e2"}, "--net-timeout takes seconds"},
+        {{"--net-timeout", "+5"}, "--net-timeout takes seconds"},
+        {{"--net-timeout", "2."}, "--net-timeout takes seconds"},
+        {{"--levels", "extra"}, "--levels stands alone"},
+        {{"--help", "extra"}, "--help stands alone"},
+        {{"script.txt", "-h"}, "-h stands alone"},
         {{"--feed", "ftp://example.com"}, "--feed takes an http or https address"},
         {{"--device", "windows"}, "--device takes android or ios"},
         {{"--ads", "maybe"}, "--ads takes supported or unsupported"},
         {{"--speed", "2"}, "unknown option '--speed'"},
+        // An argument is quoted up to a readable length (the kernel takes one of 128 KiB at most).
+        {{"--" + std::string(100000, 'x')}, LONG_OPTION_SAID.c_str()},
         {{"one.txt", "two.txt"}, "one SCRIPT at most; 'two.txt' is a second"},
     };
     const fs::path dir = testing::freshDataDir();
@@ -118,11 +129,21 @@ TEST(RunnerInput, ABadCommandLineExitsWithTwoSayingWhatWasWrongThenTheUsage) {
         EXPECT_TRUE(f.path().filename() == "stdout.txt" || f.path().filename() == "stderr.txt") << f.path();
 }
 
+TEST(RunnerInput, AScriptThatIsAFolderIsRefusedAsAMissingOneIs) {
+    const fs::path dir = testing::freshDataDir();
+    fs::create_directories(dir / "scripts");
+    for (const fs::path& script : {dir / "scripts", dir / "missing.txt"}) {
+        SimRun run = runSim({"--data", (dir / "data").string(), script.string()}, dir);
+        EXPECT_EQ(run.exitCode, 2) << script;
+        EXPECT_EQ(run.err, "frostwheel-sim: cannot read " + script.string() + "\n") << script;
+    }
+}
+
 TEST(RunnerInput, TheLargestScreenAndSeedTheCommandLineTakesStillRunToTheTitle) {
     const fs::path dir = testing::freshDataDir();
     std::ofstream(dir / "script.txt") << "tick 210\ndump\n";
     SimRun run = runSim({"--screen", "16384x1", "--seed", "18446744073709551615", "--data", (dir / "data").string(),
-                         (dir / "script.txt").string()},
+                         "--net-timeout", "0.5", (dir / "script.txt").string()},
                         dir);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");

@@ -42,8 +42,8 @@ std::vector<std::string> linesOf(const std::string& name, const std::string& for
 
 TEST(SimCommands, ALineThatFitsNoCommandIsRefusedNamingTheCommand) {
     struct Case {
-        const char* line;
-        const char* says;
+        std::string line;
+        std::string says;
     } cases[] = {
         {"tick", "bad arguments for 'tick': 'tick'"},
         {"tick 1 2", "bad arguments for 'tick': 'tick 1 2'"},
@@ -74,6 +74,10 @@ TEST(SimCommands, ALineThatFitsNoCommandIsRefusedNamingTheCommand) {
         {"help", "unknown command 'help'"},
         {"   # a comment alone", ""},
         {"ad received two more", "bad arguments for 'ad': 'received two more'"},
+        // What the runner quotes of a line is cut to a readable length.
+        {std::string(1 << 20, 'z'), "unknown command '" + std::string(60, 'z') + "... (1048576 bytes)'"},
+        {"tick " + std::string(100, '9'), "tick takes a whole number of frames 0..10000000; got '" + std::string(60, '9') +
+                                              "... (100 bytes)'"},
         {"ad ready on twice", "bad arguments for 'ad': 'ready on twice'"},
     };
     SimGame g;
