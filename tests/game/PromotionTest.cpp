@@ -268,7 +268,9 @@ TEST(SmallPromotion, ABoxShownBeforeItsPicturesAreInWaitsForTheFirstTickAfterThe
         EXPECT_TRUE(b.boxHidden()) << "until the timer ticks";
         b.g.run("wait 2100\n");
         EXPECT_EQ(!b.boxHidden(), c.shownAtLast) << c.pictures;
-        if (c.shownAtLast) EXPECT_EQ(b.box()._next, 1);
+        if (c.shownAtLast) {
+            EXPECT_EQ(b.box()._next, 1);
+        }
     }
 }
 

@@ -97,7 +97,9 @@ TEST_F(BestTimesTest, BestAndMedalRules) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir);
         BestTimes bests(nullptr, 20);
-        if (c.before) ASSERT_TRUE(bests.recordWin(7, *c.before));
+        if (c.before) {
+            ASSERT_TRUE(bests.recordWin(7, *c.before));
+        }
         EXPECT_EQ(bests.recordWin(7, c.race), c.newBest);
         EXPECT_EQ(bests.best(7).value_or(-1), c.after);
         EXPECT_EQ(medalFor(7, c.race), c.medal);
