@@ -110,7 +110,7 @@ TEST_P(LevelEnds, ReversingOffTheStartEndsOnTheGroundOrLost) {
     }
 }
 
-TEST_P(LevelEnds, RidingOnThroughTheFinishStaysInTheWorldUntilTheResults) {
+TEST_P(LevelEnds, RidingPastTheFinishStaysInTheWorldTillTheResults) {
     // The level's recorded ride crosses the finish line; the bike then runs on towards the far
     // end of the level until the results take over.
     const int level = GetParam();

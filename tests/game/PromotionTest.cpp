@@ -54,7 +54,7 @@ struct PromoGame {
     SimGame g;
 };
 
-TEST(PromotionPanel, TheFeedIsAskedForWithAFourDigitNumberAndTheGameIsOfflineWhileItIsUnderWay) {
+TEST(PromotionPanel, FeedRequestsHaveFourDigitNumbersAndTheGameIsOfflineMeanwhile) {
     PromoGame p(promotionServer().lateFeed("address", feedOf({BIG})));
     const std::regex request("http://127\\.0\\.0\\.1:[0-9]+/slow/400/address/reclm/mobilegames\\.xml\\?([0-9]{4})");
     std::smatch m;
@@ -106,7 +106,7 @@ TEST(PromotionPanel, ThreePicturesThatLoadParkThePanelAndEachCloseShowsTheNextOn
     EXPECT_EQ(p.panelClip().x(), 0);
 }
 
-TEST(PromotionPanel, APictureThatDoesNotLoadKeepsThePanelUnsetUntilAWholeSetArrives) {
+TEST(PromotionPanel, APictureThatFailsToLoadKeepsThePanelUnsetTillAWholeSetArrives) {
     for (const std::string bad : {"{{BASE}}/status/404", "{{BASE}}/png-truncated", "{{BASE}}/png-declared/5000x10",
                                   "file:///etc/passwd", "{{BASE}}/big/9000000"}) {
         const std::string server = promotionServer().feed("one-bad", feedOf({BIG, bad, BIG}));
@@ -123,7 +123,7 @@ TEST(PromotionPanel, APictureThatDoesNotLoadKeepsThePanelUnsetUntilAWholeSetArri
     }
 }
 
-TEST(PromotionPanel, ContentThatIsNoPictureTakesItsTurnWithAnEmptyAreaThatStillOpensItsLink) {
+TEST(PromotionPanel, NonPictureContentTakesItsTurnAsAnEmptyAreaThatOpensItsLink) {
     PromoGame p(promotionServer().feed("not-raster", feedOf({"{{BASE}}/svg", "{{BASE}}/html"})));
     p.settle();
     ASSERT_TRUE(p.panel().isInit);
@@ -228,7 +228,7 @@ struct BoxGame : PromoGame {
     bool boxHidden() { return !boxClip().child("adHolder")->visible(); }
 };
 
-TEST(SmallPromotion, FourPicturesStartAtARandomOneAndMoveOnEveryDelayWrappingAround) {
+TEST(SmallPromotion, FourPicturesStartAtARandomOneAndMoveOnEachDelayWrappingRound) {
     BoxGame b(promotionServer().feed("four", feedOf({BIG}, {MINI, MINI, MINI, MINI}, "5")));
     b.settle();
     b.toLevelSelect();

@@ -47,7 +47,7 @@ TEST_F(BestTimesTest, AGoodRecordIsReadWholeAndABestIsKeptAcrossARestart) {
     EXPECT_EQ(again.best(20), 14400.5);
 }
 
-TEST_F(BestTimesTest, EachDamagedEntryFallsBackToNoBestTheGoodOnesStandAndNoBadOneIsWrittenBack) {
+TEST_F(BestTimesTest, ADamagedEntryHasNoBestTheGoodOnesStandAndNoBadOneIsWrittenBack) {
     // Partial and damaged: wrong types, not finite, not above 0, above 100 minutes, a foreign key,
     // and a file cut short after the last good value.
     store(value("level1", "number", "11567") + value("level2", "string", "fast") + value("level3", "number", "nan") +
