@@ -1,7 +1,15 @@
-# Fails when a source file reaches past the layer it belongs to: the game (code/), its screens
-# and overlays (screens/, controls/) and the headless app never include SDL, Box2D, curl or a
-# backend; the game never includes its screens or the app; the screens see the game only through
-# its contexts; the platform never includes the game. The headers of those libraries sit in
+# Fails when a source file reaches past the layer it belongs to. The game (code/), its screens and
+# overlays (screens/, controls/), the headless app (app/shared/) and the plain platform layers
+# (platform/core/, platform/display/, platform/headless/) never include, in either the <> or the ""
+# form:
+#   - a library the game keeps behind the platform: SDL, Box2D, curl, emscripten, X11, ALSA;
+#   - a server or database library: cpp-httplib, Boost.Beast, Boost.Asio, SQLite, libpqxx, libpq;
+#   - a backend: platform/sdl/, platform/web/, platform/physics/box2d/, platform/net/curl/, and
+#     platform/headless/, which app/shared/ and the plain platform layers may include with "".
+# Beyond that, the game never includes its screens, its overlays or the app; the screens and the
+# overlays include nothing of the game but its contexts (code/GameContexts.h, code/MainShared.h,
+# code/BodyTag.h), nor each other, nor the app; no file under platform/ includes the game, its
+# screens, its overlays or the app. The headers of those libraries sit in
 # /usr/include, where every target can see them, so only a look at the sources keeps them out.
 #
 #   cmake -DSOURCE_DIR=<tree> -P CheckGameIncludes.cmake
@@ -10,7 +18,13 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckGameIncludes: pass -DSOURCE_DIR=<tree>")
 endif()
 
-set(backend_headers "<SDL|\"SDL|<box2d/|\"box2d/|<curl/|platform/sdl/|platform/headless/|platform/physics/box2d/|platform/net/curl/")
+set(library_prefixes SDL box2d/ curl/ emscripten X11/ alsa/
+    httplib\\.h boost/beast boost/asio sqlite3\\.h pqxx/ libpq-fe\\.h)
+set(backend_folders platform/sdl/ platform/web/ platform/headless/ platform/physics/box2d/ platform/net/curl/)
+list(JOIN library_prefixes "|" libraries)
+list(JOIN backend_folders "|" backends)
+# A library's header right after the opening < or "; a backend's folder anywhere in the path.
+set(backend_headers "[<\"](${libraries})|${backends}")
 set(game_folders "\"(code|controls|screens|app)/")
 set(screen_view "code/(GameContexts|MainShared|BodyTag)\\.h\"")
 

@@ -2,7 +2,8 @@
 # Builds Frostwheel for the browser into build-web/web/ (index.html beside its .js, .wasm and .data).
 # Installs Debian's emscripten when it is missing, builds the libraries the game links (the SDL2
 # family, Box2D, pugixml, zlib, libpng, freetype) from Debian's own source packages once, into a
-# cache outside the checkout keyed by their versions, then builds the game against them.
+# cache outside the checkout keyed by their versions, then builds the game against them. Runs from
+# several checkouts may share the cache at once: the second waits for the first's libraries.
 #   FROSTWHEEL_WEB_CACHE  where the libraries are kept (default ~/.cache/frostwheel-web)
 #   FROSTWHEEL_WEB_BUILD  the game's build folder (default build-web/)
 set -euo pipefail
@@ -13,6 +14,30 @@ jobs="$(nproc)"
 sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 say() { echo "build-web.sh: $*" >&2; }
+
+# --- The shared cache ----------------------------------------------------------------------------
+# Checkouts on one machine share the cache. Until the libraries are ready a run holds the cache's
+# lock, so a second run waits and then uses the first's libraries instead of building its own; the
+# game builds unlocked. Even unlocked (no flock) two runs cannot spoil each other: each downloads
+# and builds in folders of its own and moves the result into place in one rename.
+mkdir -p "$cache_root"
+private=()  # this run's folders in the cache, gone once moved into place or when the run stops
+remove_private() { ((${#private[@]} == 0)) || rm -rf "${private[@]}"; }
+trap remove_private EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+locked=""
+if command -v flock > /dev/null 2>&1; then
+  exec {lock_fd}> "$cache_root/lock"
+  if ! flock -n "$lock_fd"; then
+    say "waiting for another run to be done with the libraries in $cache_root"
+    flock "$lock_fd"
+  fi
+  locked=yes
+fi
+# sweep PATTERN...: what a run killed outright left of its own folders. Only under the lock: no
+# other run makes folders in the cache while this one holds it.
+sweep() { [ -z "$locked" ] || rm -rf "$@"; }
 
 # --- Tools -----------------------------------------------------------------------------------
 # emscripten, the desktop build's stb headers (the picture decoder is header-only), dpkg-source
@@ -33,13 +58,18 @@ fi
 export NODE_PATH=/usr/share/nodejs
 # A node of 18 or later fetches files with its own fetch, which emscripten 3.1.6's loader does
 # not expect: every program run under node (CMake's configure checks) goes through this wrapper.
+# Written beside it and renamed over it: a run building its game may be running it right now.
 tools="$cache_root/tools"
 mkdir -p "$tools"
-cat > "$tools/node-emulator" <<'WRAP'
+sweep "$tools"/node-emulator.*
+emulator="$(mktemp "$tools/node-emulator.XXXXXX")"
+private+=("$emulator")
+cat > "$emulator" <<'WRAP'
 #!/bin/sh
 exec node --no-experimental-fetch "$@"
 WRAP
-chmod +x "$tools/node-emulator"
+chmod 755 "$emulator"
+mv -f "$emulator" "$tools/node-emulator"
 export EM_CACHE_FROZEN=1
 
 # --- Library sources ---------------------------------------------------------------------------
@@ -63,12 +93,27 @@ fi
 # downloads. The downloads are kept beside the cache, so this runs once.
 sources="$cache_root/sources"
 mkdir -p "$sources"
+sweep "$sources"/.download.*
+# download LIB VERSION: one source package into $sources, through a folder of this run's own and
+# its .dsc last, so that a .dsc in $sources always has its files beside it.
+download() {
+  local into ok=""
+  into="$(mktemp -d "$sources/.download.XXXXXX")" || return 1
+  private+=("$into")
+  if (cd "$into" && apt-get source --download-only -qq "$1=$2" > /dev/null 2>&1 &&
+      for f in *; do [[ $f == *.dsc ]] || mv -f "$f" "$sources/" || exit 1; done &&
+      mv -f ./*.dsc "$sources/"); then
+    ok=yes
+  fi
+  rm -rf "$into"
+  [ -n "$ok" ]
+}
 versions=()
 for lib in "${libs[@]}"; do
   found=""
   for v in $(apt-cache showsrc "$lib" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -Vr | uniq); do
     dsc="$sources/${lib}_${v#*:}.dsc"
-    if [ -f "$dsc" ] || (cd "$sources" && apt-get source --download-only -qq "$lib=$v" > /dev/null 2>&1); then
+    if [ -f "$dsc" ] || download "$lib" "$v"; then
       found="$v"; break
     fi
   done
@@ -80,10 +125,14 @@ key="$(printf '%s\n' "recipe $recipe_version" "emcc $emcc_version" "${versions[@
 prefix="$cache_root/libs-$key"
 
 build_libraries() {
-  local work="$cache_root/work-$key"
-  rm -rf "$work" "$prefix.partial"
-  mkdir -p "$work/src" "$prefix.partial"
-  local p="$prefix.partial"
+  sweep "$cache_root/work-$key".* "$prefix".partial.*
+  # The work folder and the prefix being filled are this run's own, named apart from any other's.
+  local work p
+  work="$(mktemp -d "$cache_root/work-$key.XXXXXX")"
+  p="$(mktemp -d "$prefix.partial.XXXXXX")"
+  private+=("$work" "$p")
+  chmod 755 "$p"
+  mkdir -p "$work/src"
   ( cd "$work/src"
     for spec in "${versions[@]}"; do
       local name="${spec%%=*}" version="${spec#*=}"
@@ -125,8 +174,13 @@ build_libraries() {
      -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_FLAC=OFF \
      -DSDL2MIXER_MP3=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_GME=OFF -DSDL2MIXER_CMD=OFF
   printf '%s\n' "${versions[@]}" > "$p/VERSIONS"
-  mv "$p" "$prefix"
-  rm -rf "$work"
+  # One rename puts the whole prefix in place. It fails when another run's prefix got there first;
+  # that one is finished (a prefix only ever appears with its VERSIONS), so it serves and ours goes.
+  if ! mv -T "$p" "$prefix" 2> /dev/null; then
+    [ -f "$prefix/VERSIONS" ] || { say "cannot move the libraries into $prefix"; exit 1; }
+    say "another run finished these libraries first: using its copy"
+  fi
+  rm -rf "$work" "$p"
 }
 
 if [ ! -f "$prefix/VERSIONS" ]; then
@@ -134,6 +188,10 @@ if [ ! -f "$prefix/VERSIONS" ]; then
   say "building the libraries into $prefix (once for these versions)"
   build_libraries
   say "libraries built in $(( $(date +%s) - started )) s"
+fi
+if [ -n "$locked" ]; then
+  flock -u "$lock_fd"
+  exec {lock_fd}>&-
 fi
 
 # --- The game ------------------------------------------------------------------------------------

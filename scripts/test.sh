@@ -4,6 +4,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FROSTWHEEL_BUILD_DIR:-$here/build}"
 "$here/scripts/setup.sh"
-"$here/scripts/build.sh"
+# A new warning fails the run as an error would.
+"$here/scripts/build.sh" -DFROSTWHEEL_WERROR=ON
 cd "$build"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)"

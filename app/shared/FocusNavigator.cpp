@@ -25,12 +25,6 @@ Point centreOf(const Clip& c) {
     return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
-bool shownOnStage(const Clip& c) {
-    for (const Clip* up = &c; up; up = up->parent())
-        if (!up->isShown()) return false;
-    return c.onStage();
-}
-
 /// What the frame goes around: the button's own pictures and words, leaving out the glow or badge
 /// a child clip may add around them; the whole button when it draws nothing of its own.
 Rect frameBoundsOf(const Clip& button) {

@@ -9,7 +9,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(AssetFolder, AnInstalledBinaryFindsTheAssetsBesideItselfAndABuildBinaryTheCheckouts) {
+TEST(AssetFolder, AnInstalledBinaryFindsItsOwnAssetsAndABuildBinaryTheCheckouts) {
     const fs::path root = fs::temp_directory_path() / "fw-asset-folder";
     fs::remove_all(root);
     const fs::path prefix = root / "opt" / "fw";

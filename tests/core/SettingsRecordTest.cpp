@@ -19,7 +19,7 @@ struct SettingsRecordTest : ::testing::Test {
     SettingsRecord open() const { return SettingsRecord(std::make_unique<FileKeyValueStore>(dir, SettingsRecord::NAME)); }
 };
 
-TEST_F(SettingsRecordTest, ChoicesAreKeptAcrossARestartAndDefaultsStandWithoutARecord) {
+TEST_F(SettingsRecordTest, ChoicesOutliveARestartAndDefaultsStandWithoutARecord) {
     {
         SettingsRecord fresh = open();
         EXPECT_TRUE(fresh.ghostsOn());
@@ -33,7 +33,7 @@ TEST_F(SettingsRecordTest, ChoicesAreKeptAcrossARestartAndDefaultsStandWithoutAR
     EXPECT_TRUE(again.fullScreen());
 }
 
-TEST_F(SettingsRecordTest, AWronglyTypedOrDamagedValueKeepsItsDefaultAndTheGoodOneStands) {
+TEST_F(SettingsRecordTest, AMistypedOrDamagedValueKeepsItsDefaultAndTheGoodOneStands) {
     std::ofstream(dir / "FrostwheelSettings.xml")
         << "<record name=\"FrostwheelSettings\"><value key=\"ghosts\" type=\"number\">0</value>"
            "<value key=\"fullScreen\" type=\"boolean\">true</value><value key=\"cheat\" type=\"boolean\">true</value></record>";

@@ -30,7 +30,7 @@ struct ChangeFixture : ::testing::Test {
     }
 };
 
-TEST_F(ChangeFixture, ASetterGivenTheValueItHoldsChangesNothingAndAnotherValueChangesTheStage) {
+TEST_F(ChangeFixture, ASetterChangesTheStageOnlyWhenGivenAValueItDoesNotHold) {
     struct Case {
         const char* setter;
         std::function<void(Clip&)> same, other;

@@ -9,7 +9,7 @@ namespace {
 
 constexpr double SETTLE = WindowFocusFilter::SETTLE_MS;
 
-TEST(WindowFocusFilter, ReportsPassUnlessASwitchSettlesAndThenOnlyTheRealStateIsHeard) {
+TEST(WindowFocusFilter, ReportsPassUnlessASwitchSettlesThenOnlyTheRealStateIsHeard) {
     struct Step {
         const char* what;
         double at;

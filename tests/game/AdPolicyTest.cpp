@@ -66,7 +66,7 @@ TEST(AdPolicy, FirstStartSetsUpTheServiceOfTheDeviceTypeAndStartsTheBannerOnce) 
     }
 }
 
-TEST(AdPolicy, AWinShowsAReadyInterstitialAtTheResultsAndTheDismissalBringsTheBannerBack) {
+TEST(AdPolicy, AWinShowsAReadyInterstitialAtTheResultsThenTheBannerComesBack) {
     AdGame a(true);
     a.newRequests();
     a.ads().setReady(true);

@@ -54,7 +54,7 @@ int clicksHeard(SimGame& g) {
     return n;
 }
 
-TEST(BestRides, LevelOneByItsTouchRideAndThenItsKeyRideKeepsTheBestTheMedalAndTheGhost) {
+TEST(BestRides, LevelOneByTouchThenByKeysKeepsTheBestTheMedalAndTheGhost) {
     SimGame g;
     g.run(replay("level1_touch.sim"));
     Main& game = g.game();
@@ -104,7 +104,7 @@ TEST(BestRides, LevelOneByItsTouchRideAndThenItsKeyRideKeepsTheBestTheMedalAndTh
     EXPECT_EQ(game.bestRides().times().best(1), 11533);
 }
 
-TEST(BestRides, TheGhostKeepsStepWithTheSameRideAcrossAPauseTheExitPopupAndFocusLoss) {
+TEST(BestRides, TheGhostKeepsStepWithTheRideAcrossAPauseTheExitPopupAndFocusLoss) {
     SimGame g;
     g.run(replay("level1.sim"));
     Main& game = g.game();

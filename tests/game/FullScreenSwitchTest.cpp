@@ -19,7 +19,7 @@ long playsOf(SimGame& g) {
     return std::count_if(log.begin(), log.end(), [](const SoundLogEntry& e) { return e.op == "play" || e.op == "stopAll"; });
 }
 
-TEST(FullScreenSwitch, ARaceRunsOnThroughTwoSwitchesItsTimeRunningAndItsSoundsUntouched) {
+TEST(FullScreenSwitch, ARaceRunsOnThroughTwoSwitchesItsTimeAndItsSoundsUntouched) {
     SimGame g;
     g.toTitle();
     g.game().playGame(2, false);

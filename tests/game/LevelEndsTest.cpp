@@ -99,7 +99,9 @@ TEST_P(LevelEnds, ReversingOffTheStartEndsOnTheGroundOrLost) {
     FallWatch watch(g, level);
     ASSERT_TRUE(watch.frames(REVERSE_TICKS));
     // A race lost near the end of the run still hands over within the results delay.
-    if (g.game().raceRunning() && g.shared().raceFlags.gameOver) ASSERT_TRUE(watch.frames(RESULTS_DELAY + 1));
+    if (g.game().raceRunning() && g.shared().raceFlags.gameOver) {
+        ASSERT_TRUE(watch.frames(RESULTS_DELAY + 1));
+    }
     if (g.game().raceRunning()) {
         EXPECT_FALSE(g.shared().raceFlags.gameOver);
         EXPECT_FALSE(g.shared().raceFlags.levelPass);
@@ -108,7 +110,7 @@ TEST_P(LevelEnds, ReversingOffTheStartEndsOnTheGroundOrLost) {
     }
 }
 
-TEST_P(LevelEnds, RidingOnThroughTheFinishStaysInTheWorldUntilTheResults) {
+TEST_P(LevelEnds, RidingPastTheFinishStaysInTheWorldTillTheResults) {
     // The level's recorded ride crosses the finish line; the bike then runs on towards the far
     // end of the level until the results take over.
     const int level = GetParam();

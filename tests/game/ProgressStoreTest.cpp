@@ -216,7 +216,7 @@ TEST(ProgressStore, AnUnwritableRecordIsToldOnceAndTheGamePlaysOn) {
     }
 }
 
-TEST(ProgressStore, ASaveThatGetsThroughEndsTheComplaintAndTheNextFailureIsToldAgain) {
+TEST(ProgressStore, ASaveThatGetsThroughEndsTheComplaintAndTheNextFailureIsTold) {
     const auto scratch = freshDataDir();
     const auto data = scratch / "blocked" / "frostwheel";
     const std::string line = "frostwheel: cannot save progress to " + (data / "FrostwheelProgress.xml").string() +

@@ -55,7 +55,7 @@ struct PromoGame {
     SimGame g;
 };
 
-TEST(PromotionPanel, TheFeedIsAskedForWithAFourDigitNumberAndTheGameIsOfflineWhileItIsUnderWay) {
+TEST(PromotionPanel, FeedRequestsHaveFourDigitNumbersAndTheGameIsOfflineMeanwhile) {
     PromoGame p(promotionServer().lateFeed("address", feedOf({BIG})));
     const std::regex request("http://127\\.0\\.0\\.1:[0-9]+/slow/400/address/reclm/mobilegames\\.xml\\?([0-9]{4})");
     std::smatch m;
@@ -107,7 +107,7 @@ TEST(PromotionPanel, ThreePicturesThatLoadParkThePanelAndEachCloseShowsTheNextOn
     EXPECT_EQ(p.panelClip().x(), 0);
 }
 
-TEST(PromotionPanel, APictureThatDoesNotLoadKeepsThePanelUnsetUntilAWholeSetArrives) {
+TEST(PromotionPanel, APictureThatFailsToLoadKeepsThePanelUnsetTillAWholeSetArrives) {
     for (const std::string bad : {"{{BASE}}/status/404", "{{BASE}}/png-truncated", "{{BASE}}/png-declared/5000x10",
                                   "file:///etc/passwd", "{{BASE}}/big/9000000"}) {
         const std::string server = promotionServer().feed("one-bad", feedOf({BIG, bad, BIG}));
@@ -124,7 +124,7 @@ TEST(PromotionPanel, APictureThatDoesNotLoadKeepsThePanelUnsetUntilAWholeSetArri
     }
 }
 
-TEST(PromotionPanel, ContentThatIsNoPictureTakesItsTurnWithAnEmptyAreaThatStillOpensItsLink) {
+TEST(PromotionPanel, NonPictureContentTakesItsTurnAsAnEmptyAreaThatOpensItsLink) {
     PromoGame p(promotionServer().feed("not-raster", feedOf({"{{BASE}}/svg", "{{BASE}}/html"})));
     p.settle();
     ASSERT_TRUE(p.panel().isInit);
@@ -229,7 +229,7 @@ struct BoxGame : PromoGame {
     bool boxHidden() { return !boxClip().child("adHolder")->visible(); }
 };
 
-TEST(SmallPromotion, FourPicturesStartAtARandomOneAndMoveOnEveryDelayWrappingAround) {
+TEST(SmallPromotion, FourPicturesStartAtARandomOneAndMoveOnEachDelayWrappingRound) {
     BoxGame b(promotionServer().feed("four", feedOf({BIG}, {MINI, MINI, MINI, MINI}, "5")));
     b.settle();
     b.toLevelSelect();
@@ -269,7 +269,9 @@ TEST(SmallPromotion, ABoxShownBeforeItsPicturesAreInWaitsForTheFirstTickAfterThe
         EXPECT_TRUE(b.boxHidden()) << "until the timer ticks";
         b.g.run("wait 2100\n");
         EXPECT_EQ(!b.boxHidden(), c.shownAtLast) << c.pictures;
-        if (c.shownAtLast) EXPECT_EQ(b.box()._next, 1);
+        if (c.shownAtLast) {
+            EXPECT_EQ(b.box()._next, 1);
+        }
     }
 }
 

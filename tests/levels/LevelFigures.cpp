@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <ostream>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ struct LevelFigure {
     int level, records, terrain, sensorHazards, solidHazards;
     double xMin, xMax, yMin, yMax, finishX, finishY;
 };
+
+// Named by its level: without this, a failure and the test list show the figures as raw bytes.
+void PrintTo(const LevelFigure& f, std::ostream* os) { *os << "level " << f.level; }
 
 const LevelFigure FIGURES[] = {
     {1, 67, 59, 7, 0, 0.30, 108.82, 0.99, 9.15, 106.262, 4.857},

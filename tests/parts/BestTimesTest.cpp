@@ -47,7 +47,7 @@ TEST_F(BestTimesTest, AGoodRecordIsReadWholeAndABestIsKeptAcrossARestart) {
     EXPECT_EQ(again.best(20), 14400.5);
 }
 
-TEST_F(BestTimesTest, EachDamagedEntryFallsBackToNoBestTheGoodOnesStandAndNoBadOneIsWrittenBack) {
+TEST_F(BestTimesTest, ADamagedEntryHasNoBestTheGoodOnesStandAndNoBadOneIsWrittenBack) {
     // Partial and damaged: wrong types, not finite, not above 0, above 100 minutes, a foreign key,
     // and a file cut short after the last good value.
     store(value("level1", "number", "11567") + value("level2", "string", "fast") + value("level3", "number", "nan") +
@@ -97,7 +97,9 @@ TEST_F(BestTimesTest, BestAndMedalRules) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir);
         BestTimes bests(nullptr, 20);
-        if (c.before) ASSERT_TRUE(bests.recordWin(7, *c.before));
+        if (c.before) {
+            ASSERT_TRUE(bests.recordWin(7, *c.before));
+        }
         EXPECT_EQ(bests.recordWin(7, c.race), c.newBest);
         EXPECT_EQ(bests.best(7).value_or(-1), c.after);
         EXPECT_EQ(medalFor(7, c.race), c.medal);

@@ -44,7 +44,7 @@ class ContactListenerOnDestroy : public ::testing::TestWithParam<SensorDestroyCa
 
 // Pickups are sensors; removing either side must end the contact right away, and the game must
 // still be able to read the body being destroyed while it handles that.
-TEST_P(ContactListenerOnDestroy, EndsTouchingSensorContactInsideDestroyBody) {
+TEST_P(ContactListenerOnDestroy, EndsTouchingSensorContactInDestroyBody) {
     auto world = makeWorld(0);
     int sensorTag = 1;
     int ballTag = 2;

@@ -188,7 +188,7 @@ struct DuringStepCase {
 
 class WorldDuringStep : public ::testing::TestWithParam<DuringStepCase> {};
 
-TEST_P(WorldDuringStep, DestructionIsSeenAtOnceAndAppliedAfterTheStep) {
+TEST_P(WorldDuringStep, RemovalIsSeenAtOnceAndDoneAfterStep) {
     const DuringStepCase& c = GetParam();
     HangingScene scene;
     World& world = *scene.world;

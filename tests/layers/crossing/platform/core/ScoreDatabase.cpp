@@ -1,0 +1,4 @@
+// A plain platform layer that keeps its scores in a database.
+#include <sqlite3.h>
+#include <pqxx/pqxx>
+#include <libpq-fe.h>

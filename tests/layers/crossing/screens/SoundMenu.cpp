@@ -1,0 +1,2 @@
+// A screen that opens the sound card itself.
+#include <alsa/asoundlib.h>
