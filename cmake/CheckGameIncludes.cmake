@@ -7,10 +7,11 @@
 #   - a backend: platform/sdl/, platform/web/, platform/physics/box2d/, platform/net/curl/, and
 #     platform/headless/, which app/shared/ and the plain platform layers may include with "".
 # Beyond that, the game never includes its screens, its overlays or the app; the screens and the
-# overlays include nothing of the game but its contexts (code/GameContexts.h, code/MainShared.h,
-# code/BodyTag.h), nor each other, nor the app; no file under platform/ includes the game, its
-# screens, its overlays or the app. The headers of those libraries sit in
-# /usr/include, where every target can see them, so only a look at the sources keeps them out.
+# overlays include nothing of the game but its contexts (code/GameContexts.h and the two plain
+# headers it is made of, code/RunConfig.h and code/RaceShared.h), nor each other, nor the app; no
+# file under platform/ includes the game, its screens, its overlays or the app. The headers of
+# those libraries sit in /usr/include, where every target can see them, so only a look at the
+# sources keeps them out.
 #
 #   cmake -DSOURCE_DIR=<tree> -P CheckGameIncludes.cmake
 
@@ -26,7 +27,7 @@ list(JOIN backend_folders "|" backends)
 # A library's header right after the opening < or "; a backend's folder anywhere in the path.
 set(backend_headers "[<\"](${libraries})|${backends}")
 set(game_folders "\"(code|controls|screens|app)/")
-set(screen_view "code/(GameContexts|MainShared|BodyTag)\\.h\"")
+set(screen_view "code/(GameContexts|RunConfig|RaceShared)\\.h\"")
 
 set(violations "")
 function(check_folder folder forbidden)
