@@ -39,11 +39,13 @@ fs::path prefixOf(const fs::path& dir, const fs::path& tail) {
     return prefix;
 }
 
+#if defined(FROSTWHEEL_BUILD_DIR) && defined(FROSTWHEEL_ASSETS_DIR)
 bool isInside(const fs::path& dir, const fs::path& folder) {
     if (folder.empty()) return false;
     auto rel = dir.lexically_relative(folder);
     return !rel.empty() && *rel.begin() != "..";
 }
+#endif
 
 }  // namespace
 

@@ -54,7 +54,7 @@ struct BestRidesOnABoard : testing::BikeOnABoard {
     }
 };
 
-TEST_F(BestRidesOnABoard, AFasterWinKeepsItsGhostWhichRidesTheNextRaceInStepAndGoesWithIt) {
+TEST_F(BestRidesOnABoard, AFasterWinKeepsItsGhostToRideTheNextRaceInStepAndGoWithIt) {
     {
         auto rides = open();
         rideRecorded(*rides, 45);
@@ -79,7 +79,7 @@ TEST_F(BestRidesOnABoard, AFasterWinKeepsItsGhostWhichRidesTheNextRaceInStepAndG
     EXPECT_EQ(ghostsInLevel(), 0) << "its clips leave the level with it";
 }
 
-TEST_F(BestRidesOnABoard, NoGhostRidesWhenTheyAreSwitchedOffOrTheKeptRideIsNotTheBest) {
+TEST_F(BestRidesOnABoard, NoGhostRidesSwitchedOffOrWhenTheKeptRideIsNotTheBest) {
     {
         auto rides = open();
         rideRecorded(*rides, 20);
