@@ -24,24 +24,30 @@ done
 python3 - "$out" "$rounds" << 'PY'
 import json, statistics, sys
 out, rounds = sys.argv[1], int(sys.argv[2])
+SIZES = ('720', '1080')
 def medians(path):
+    """Median per (frame, size): the game's plain and ghost frames apart, the reference's one."""
     found = {}
     for b in json.load(open(path))['benchmarks']:
         if b.get('aggregate_name') != 'median':
             continue
         name = b['run_name']
         size = '720' if ('720' in name and '1080' not in name) else '1080'
-        found[size] = b['real_time'] if b['time_unit'] == 'ms' else b['real_time'] / 1e6
+        kind = 'ghost' if 'WithGhost' in name else 'plain'
+        found[kind, size] = b['real_time'] if b['time_unit'] == 'ms' else b['real_time'] / 1e6
     return found
-game = {'720': [], '1080': []}
-ref = {'720': [], '1080': []}
-print('round   game 720p   ref 720p   game 1080p   ref 1080p   (medians, ms)')
+game, ref = {}, {}
+print('round   game 720p  ghost 720p   ref 720p   game 1080p  ghost 1080p   ref 1080p   (medians, ms)')
 for i in range(1, rounds + 1):
     g, r = medians(f'{out}/game.{i}.json'), medians(f'{out}/reference.{i}.json')
-    for s in game:
-        game[s].append(g[s]); ref[s].append(r[s])
-    print(f'{i:5d} {g["720"]:11.2f} {r["720"]:10.2f} {g["1080"]:12.2f} {r["1080"]:11.2f}')
+    for key, v in g.items():
+        game.setdefault(key, []).append(v)
+    for key, v in r.items():
+        ref.setdefault(key, []).append(v)
+    print(f'{i:5d} ' + ' '.join(f'{g[("plain", s)]:11.2f} {g[("ghost", s)]:11.2f} {r[("plain", s)]:10.2f}' for s in SIZES))
 for s, label in (('720', '1280x720'), ('1080', '1920x1080')):
-    gm, rm = statistics.median(game[s]), statistics.median(ref[s])
-    print(f'{label:10s} game {gm:6.2f} ms  reference {rm:6.2f} ms  ratio {gm / rm:4.2f}')
+    rm = statistics.median(ref['plain', s])
+    for kind, what in (('plain', 'game'), ('ghost', 'with ghost')):
+        gm = statistics.median(game[kind, s])
+        print(f'{label:10s} {what:10s} {gm:6.2f} ms  reference {rm:6.2f} ms  ratio {gm / rm:4.2f}')
 PY
