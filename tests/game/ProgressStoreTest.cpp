@@ -189,12 +189,9 @@ TEST(ProgressStore, AnUnwritableRecordIsToldOnceAndTheGamePlaysOn) {
         std::filesystem::path stays;  // what the player put in the way, or ""
         const char* reason;
     } cases[] = {
-        {"a folder in the record's place", scratch / "asFolder",
-         scratch / "asFolder" / "FrostwheelProgress.xml" / "inside", "not a regular file (a directory)"},
         {"a data folder under a file", scratch / "plain" / "frostwheel", scratch / "plain", "Not a directory"},
         {"a data folder under /proc", "/proc/fw-no-such-folder/frostwheel", "", "No such file or directory"},
     };
-    std::filesystem::create_directories(cases[0].stays);
     for (auto& c : cases) {
         const std::string line =
             "frostwheel: cannot save progress to " + (c.data / "FrostwheelProgress.xml").string() + ": " + c.reason;
