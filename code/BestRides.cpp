@@ -24,6 +24,16 @@ std::string bestTimeText(double ms) {
     return text;
 }
 
+/// A kept ghost read whole, or nullopt; bytes that do not decode are set aside by their store.
+std::optional<GhostRide> readGhost(BlobStore& blob) {
+    auto bytes = blob.read();
+    if (!bytes) return std::nullopt;
+    std::string problem;
+    auto ride = GhostRide::decode(*bytes, &problem);
+    if (!ride) blob.setAsideDamaged(problem);
+    return ride;
+}
+
 }  // namespace
 
 BestRides::BestRides(std::unique_ptr<KeyValueStore> bestsStore, int levels, BlobOpener openBlob,
@@ -32,7 +42,19 @@ BestRides::BestRides(std::unique_ptr<KeyValueStore> bestsStore, int levels, Blob
       m_openBlob(std::move(openBlob)),
       m_gameName(std::move(gameName)),
       m_settings(settings),
-      m_catalog(catalog) {}
+      m_catalog(catalog) {
+    for (int level = 1; level <= levels; ++level) {
+        auto blob = openGhost(level);
+        if (!blob) break;
+        auto ride = readGhost(*blob);
+        if (auto trouble = blob->trouble()) {
+            m_ghostReports.push_back(
+                troubleLine(*trouble, "level " + std::to_string(level) + " has no ghost until its next best"));
+        } else if (ride) {
+            m_times.takeGhostTime(level, ride->timeMs);
+        }
+    }
+}
 
 BestRides::~BestRides() = default;
 
@@ -59,9 +81,7 @@ void BestRides::startRace(const Bike& bike, int level, Clip& levelContainer) {
     auto best = m_times.best(level);
     if (!m_settings.ghostsOn() || !best) return;
     auto blob = openGhost(level);
-    auto bytes = blob ? blob->read() : std::nullopt;
-    if (!bytes) return;
-    auto ride = GhostRide::decode(*bytes);
+    auto ride = blob ? readGhost(*blob) : std::nullopt;
     // A ghost of another time than the best is one whose newer ride could not be written: it is
     // not the best ride, so it does not ride.
     if (!ride || ride->timeMs != *best) return;
@@ -91,6 +111,9 @@ bool BestRides::keepWin(int level, double time) {
     if (!m_times.recordWin(level, time)) return false;
     auto blob = openGhost(level);
     if (!blob) return true;
+    // The slower ride's ghost is read first: one that cannot be read or decoded is set aside
+    // rather than written over (and while it cannot be, its store refuses the write).
+    readGhost(*blob);
     ride.timeMs = time;
     // A ride over ten minutes keeps no ghost; the slower ride's ghost goes with its best.
     const bool kept = ride.tooLong() || ride.ticks() == 0 ? blob->remove() : blob->write(ride.encode());
@@ -102,6 +125,13 @@ bool BestRides::keepWin(int level, double time) {
         if (!told) std::cerr << m_ghostProblem << '\n';
     }
     return true;
+}
+
+std::vector<std::string> BestRides::loadReport() const {
+    std::vector<std::string> lines;
+    if (std::string bests = m_times.loadReport(); !bests.empty()) lines.push_back(bests);
+    lines.insert(lines.end(), m_ghostReports.begin(), m_ghostReports.end());
+    return lines;
 }
 
 void BestRides::showBestOn(Clip& screen, int level, bool newBest, bool medalOfBest, double raceTimeMs) const {

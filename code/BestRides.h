@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "code/BestTimes.h"
 #include "code/Ghost.h"
@@ -25,7 +26,9 @@ public:
 
     /// Opens the best times of levels 1 to `levels` from `bestsStore`. Ghosts are kept as
     /// "<gameName>Ghost<level>" through `openBlob` (none without one); whether they ride is
-    /// `settings`' choice, which the ghost switch changes.
+    /// `settings`' choice, which the ghost switch changes. Every kept ghost is read once here: one
+    /// that cannot be read or decoded is set aside by its store (see RecordTrouble), and when the
+    /// best times could not be read whole, an intact ghost's own time becomes its level's best.
     BestRides(std::unique_ptr<KeyValueStore> bestsStore, int levels, BlobOpener openBlob, std::string gameName,
               SettingsRecord& settings, const Catalog& catalog);
     ~BestRides();
@@ -42,8 +45,9 @@ public:
     /// for the results.
     void endRace();
     /// A won race of `level` in `timeMs`: when it is the level's new best, the best is written and
-    /// the ride is kept as its ghost (a failure to keep it is said once on stderr). Returns
-    /// whether it was a new best. The ride recorded is used up either way.
+    /// the ride is kept as its ghost (a failure to keep it is said once on stderr); a kept ghost
+    /// that cannot be read or decoded is set aside, never replaced. Returns whether it was a new
+    /// best. The ride recorded is used up either way.
     bool keepWin(int level, double timeMs);
 
     /// A results screen's "best", "newBest" and "medal": the medal of `raceTimeMs`, or with
@@ -63,6 +67,9 @@ public:
     const GhostRider* ghost() const { return m_ghost.get(); }
     /// The line that told the player the last best ride's ghost could not be kept, or "".
     const std::string& ghostProblem() const { return m_ghostProblem; }
+    /// The start-up lines of the best times' record and of each ghost that could not be read
+    /// whole: what was wrong, what became of the file and what the game goes on with.
+    std::vector<std::string> loadReport() const;
 
 private:
     std::unique_ptr<BlobStore> openGhost(int level) const;
@@ -79,6 +86,7 @@ private:
     std::array<Clip::Ptr, GhostRide::PARTS> m_parts;
     std::unique_ptr<GhostRider> m_ghost;
     std::string m_ghostProblem;
+    std::vector<std::string> m_ghostReports;
 };
 
 }  // namespace fw

@@ -13,10 +13,13 @@ BestTimes::BestTimes(std::unique_ptr<KeyValueStore> store, int levels) : m_store
     for (int level = 1; level <= m_levels; ++level) {
         auto v = m_store->get(keyOf(level));
         auto* ms = v ? std::get_if<double>(&*v) : nullptr;
-        if (ms && std::isfinite(*ms) && *ms > 0 && *ms <= LONGEST_MS) m_best[level] = *ms;
+        if (ms && usable(*ms)) m_best[level] = *ms;
     }
+    m_bestsRead = m_best.size();
     keepOnlyTheGoodOnes();
 }
+
+bool BestTimes::usable(double timeMs) { return std::isfinite(timeMs) && timeMs > 0 && timeMs <= LONGEST_MS; }
 
 // The record holds the levels with a usable best and nothing else, so a damaged value is never
 // written back and a foreign key drops out at the next write.
@@ -35,7 +38,7 @@ std::optional<double> BestTimes::best(int level) const {
 }
 
 bool BestTimes::recordWin(int level, double timeMs) {
-    if (level < 1 || level > m_levels || !std::isfinite(timeMs) || timeMs <= 0 || timeMs > LONGEST_MS) return false;
+    if (level < 1 || level > m_levels || !usable(timeMs)) return false;
     if (auto old = best(level); old && *old <= timeMs) return false;
     m_best[level] = timeMs;
     if (!m_store) return true;
@@ -50,6 +53,31 @@ bool BestTimes::recordWin(int level, double timeMs) {
     m_writeProblem = oneLine("frostwheel: cannot save best times to " + m_store->lastWriteProblem());
     if (!told) std::cerr << m_writeProblem << '\n';
     return true;
+}
+
+bool BestTimes::takeGhostTime(int level, double timeMs) {
+    if (!m_store || !m_store->trouble()) return false;
+    if (level < 1 || level > m_levels || best(level) || !usable(timeMs)) return false;
+    m_best[level] = timeMs;
+    m_fromGhosts.push_back(level);
+    keepOnlyTheGoodOnes();
+    m_store->set(keyOf(level), timeMs);
+    return true;
+}
+
+std::string BestTimes::loadReport() const {
+    auto trouble = m_store ? m_store->trouble() : std::nullopt;
+    if (!trouble) return "";
+    std::string outcome = m_bestsRead ? "starting with the best times read before the damage"
+                                      : "starting with no best times";
+    if (!m_fromGhosts.empty()) {
+        outcome += m_bestsRead ? " and" : " but";
+        outcome += " the kept ghosts' own times for level";
+        if (m_fromGhosts.size() > 1) outcome += "s";
+        for (std::size_t i = 0; i < m_fromGhosts.size(); ++i)
+            outcome += (i == 0 ? " " : i + 1 == m_fromGhosts.size() ? " and " : ", ") + std::to_string(m_fromGhosts[i]);
+    }
+    return troubleLine(*trouble, outcome);
 }
 
 std::map<std::string, StoredValue> BestTimes::storedValues() const {

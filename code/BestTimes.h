@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Storage.h"
 
@@ -19,7 +20,9 @@ public:
 
     /// Reads the stored bests of levels 1 to `levels`. A value that is missing, not a number, not
     /// above 0 or above LONGEST_MS leaves its level without a best (and is not written back);
-    /// the good ones stand. Without a store the bests live for the run only.
+    /// the good ones stand. A record that cannot be read whole is set aside by its store (see
+    /// RecordTrouble) and its levels start without a best. Without a store the bests live for
+    /// the run only.
     BestTimes(std::unique_ptr<KeyValueStore> store, int levels);
 
     /// The level's best time in milliseconds, if it has one.
@@ -27,21 +30,32 @@ public:
     /// A won race of `level` in `timeMs`: when it beats the level's best (or is its first win),
     /// it becomes the best and the record is written at once; returns whether it did.
     bool recordWin(int level, double timeMs);
+    /// A kept ghost's own race time as the best of `level`, when the record could not be read
+    /// whole and left that level without one: the ghost stays the best ride until a faster win.
+    /// The time goes into the record with its next write. Returns whether it was taken.
+    bool takeGhostTime(int level, double timeMs);
 
     /// The values the record holds, keyed as stored ("level3"), for the runner's dump.
     std::map<std::string, StoredValue> storedValues() const;
     /// Why the last write failed, as one printable line; "" when it succeeded or none was made.
     const std::string& writeProblem() const { return m_writeProblem; }
     std::string loadProblem() const { return m_store ? m_store->loadProblem() : std::string(); }
+    /// The start-up line telling that the record could not be read whole, what became of it and
+    /// what the game starts with; "" when it was read.
+    std::string loadReport() const;
 
     /// The record's key of a level.
     static std::string keyOf(int level) { return "level" + std::to_string(level); }
 
 private:
+    static bool usable(double timeMs);
     void keepOnlyTheGoodOnes();
     std::unique_ptr<KeyValueStore> m_store;
     int m_levels;
     std::map<int, double> m_best;
+    /// How many bests the record gave, and the levels whose best came from their ghost.
+    std::size_t m_bestsRead = 0;
+    std::vector<int> m_fromGhosts;
     std::string m_writeProblem;
 };
 

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <iostream>
+#include <vector>
 
 #include "code/Main.h"
 #include "platform/core/OneLine.h"
@@ -46,17 +47,33 @@ void Main::Save() {
 }
 
 void Main::Load() {
-    if (!saveData) return;
-    // The record holds these five keys only: anything else an older or foreign file carried is
-    // dropped here, before the first save could write it back.
-    saveData->keepOnly({"soundOn", "currentLevel", "selectableLevel", "difficultyMod", "done"});
-    if (auto v = storedFlag(*saveData, "soundOn")) m_shared.soundOn = *v;
-    if (auto v = storedWhole(*saveData, "selectableLevel", 1, settings.totalLevels)) progress.selectableLevel = *v;
-    // The play button starts the current level, so it must be one already unlocked; otherwise
-    // the first level stands.
-    if (auto v = storedWhole(*saveData, "currentLevel", 1, progress.selectableLevel)) m_shared.currentLevel = *v;
-    if (auto v = storedWhole(*saveData, "difficultyMod", 0, 1)) m_shared.difficultyMod = *v;
-    if (auto v = storedFlag(*saveData, "done")) progress.done = *v;
+    bool anyTaken = false;
+    if (saveData) {
+        // The record holds these five keys only: anything else an older or foreign file carried
+        // is dropped here, before the first save could write it back.
+        saveData->keepOnly({"soundOn", "currentLevel", "selectableLevel", "difficultyMod", "done"});
+        auto take = [&anyTaken](auto value, auto& field) {
+            if (!value) return;
+            field = *value;
+            anyTaken = true;
+        };
+        take(storedFlag(*saveData, "soundOn"), m_shared.soundOn);
+        take(storedWhole(*saveData, "selectableLevel", 1, settings.totalLevels), progress.selectableLevel);
+        // The play button starts the current level, so it must be one already unlocked; otherwise
+        // the first level stands.
+        take(storedWhole(*saveData, "currentLevel", 1, progress.selectableLevel), m_shared.currentLevel);
+        take(storedWhole(*saveData, "difficultyMod", 0, 1), m_shared.difficultyMod);
+        take(storedFlag(*saveData, "done"), progress.done);
+    }
+    // Every record is read by now (Load runs once, at start-up): each one that could not be read
+    // whole is told once, on its own line, and nowhere on the screen.
+    std::vector<std::string> lines;
+    if (auto trouble = saveData ? saveData->trouble() : std::nullopt)
+        lines.push_back(troubleLine(*trouble, anyTaken ? "starting with the progress read before the damage"
+                                                       : "starting with no saved progress"));
+    if (std::string line = m_settingsRecord->loadReport(); !line.empty()) lines.push_back(line);
+    for (std::string& line : m_bestRides->loadReport()) lines.push_back(std::move(line));
+    for (const std::string& line : lines) std::cerr << line << '\n';
 }
 
 }  // namespace fw

@@ -23,6 +23,11 @@ SettingsRecord::SettingsRecord(std::unique_ptr<KeyValueStore> store) : m_store(s
     m_store->keepOnly({GHOSTS, FULL_SCREEN});
     m_ghostsOn = storedFlagOr(*m_store, GHOSTS, m_ghostsOn);
     m_fullScreen = storedFlagOr(*m_store, FULL_SCREEN, m_fullScreen);
+    auto stored = [this](const char* key) {
+        auto v = m_store->get(key);
+        return v && std::holds_alternative<bool>(*v);
+    };
+    m_anyStored = stored(GHOSTS) || stored(FULL_SCREEN);
 }
 
 void SettingsRecord::setGhostsOn(bool on) {
@@ -38,6 +43,13 @@ void SettingsRecord::setFullScreen(bool on) {
 }
 
 std::string SettingsRecord::loadProblem() const { return m_store ? m_store->loadProblem() : std::string(); }
+
+std::string SettingsRecord::loadReport() const {
+    auto trouble = m_store ? m_store->trouble() : std::nullopt;
+    if (!trouble) return "";
+    return troubleLine(*trouble, m_anyStored ? "starting with the settings read before the damage"
+                                             : "starting with the default settings");
+}
 
 void SettingsRecord::write() {
     if (!m_store) return;

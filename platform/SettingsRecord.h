@@ -15,7 +15,8 @@ class SettingsRecord {
 public:
     static constexpr const char* NAME = "FrostwheelSettings";
 
-    /// Reads the stored choices; a missing, damaged or wrongly typed value keeps its default.
+    /// Reads the stored choices; a missing, damaged or wrongly typed value keeps its default, and a
+    /// record that cannot be read whole is set aside by its store (see RecordTrouble).
     /// Without a store (no data folder) the choices live for the run only.
     explicit SettingsRecord(std::unique_ptr<KeyValueStore> store);
 
@@ -29,12 +30,17 @@ public:
     const std::string& writeProblem() const { return m_writeProblem; }
     /// What was wrong with the stored record when it was read, or "".
     std::string loadProblem() const;
+    /// The start-up line telling that the record could not be read whole, what became of it and
+    /// what the game starts with; "" when it was read.
+    std::string loadReport() const;
 
 private:
     void write();
     std::unique_ptr<KeyValueStore> m_store;
     bool m_ghostsOn = true;
     bool m_fullScreen = false;
+    /// Whether any choice came from the record.
+    bool m_anyStored = false;
     std::string m_writeProblem;
 };
 

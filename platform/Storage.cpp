@@ -1,6 +1,7 @@
 #include "platform/Storage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,12 +13,22 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/core/OneLine.h"
+
 namespace fw {
 
 namespace fs = std::filesystem;
 
 namespace {
 std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+/// A system's reason as it reads inside a sentence ("permission denied").
+std::string lowerFirst(std::string text) {
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+std::string notReadable(const std::string& reason) { return "not readable (" + lowerFirst(reason) + ")"; }
 
 fs::file_type typeOfMode(mode_t mode) {
     if (S_ISREG(mode)) return fs::file_type::regular;
@@ -49,7 +60,7 @@ std::string tooLarge(std::uintmax_t bytes, std::uintmax_t limit = FileKeyValueSt
 /// Reads an open record file of at most `limit` bytes into `data`, or says why not.
 std::string readRecordFile(int fd, std::string& data, std::uintmax_t limit = FileKeyValueStore::MAX_BYTES) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return errnoText(errno);
+    if (::fstat(fd, &st) != 0) return notReadable(errnoText(errno));
     if (!S_ISREG(st.st_mode)) return notRegular(typeOfMode(st.st_mode));
     if (static_cast<std::uintmax_t>(st.st_size) > limit) return tooLarge(st.st_size, limit);
     // The file may still grow while it is read: the read stops one byte past the limit.
@@ -58,7 +69,7 @@ std::string readRecordFile(int fd, std::string& data, std::uintmax_t limit = Fil
     while (got < data.size()) {
         ssize_t n = ::read(fd, data.data() + got, data.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errnoText(errno);
+        if (n < 0) return notReadable(errnoText(errno));
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
@@ -75,13 +86,13 @@ std::string readRecordPath(const fs::path& path, std::string& data, bool& found,
     // status follows links, so a link to a record reads as the record.
     fs::file_status st = fs::status(path, ec);
     if (st.type() == fs::file_type::not_found) return "";
-    if (ec) return ec.message();
+    if (ec) return notReadable(ec.message());
     // Opening a named pipe would wait for a writer for ever, and a folder is not a record.
     if (st.type() != fs::file_type::regular) return notRegular(st.type());
     // O_NONBLOCK: should a pipe take the file's place after the check, the open still returns
     // and the read refuses it.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errnoText(errno);
+    if (fd < 0) return notReadable(errnoText(errno));
     std::string problem = readRecordFile(fd, data, limit);
     ::close(fd);
     found = problem.empty();
@@ -135,6 +146,65 @@ std::string writeAtomically(const fs::path& folder, const fs::path& path, const 
     return "";
 }
 
+/// Renames `from` to `to` unless something already has that name.
+int renameNoReplace(const fs::path& from, const fs::path& to) {
+#if defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+    // Where the system cannot refuse to replace, the free name was checked just before: only
+    // another program racing in the player's own data folder could take it in between.
+    return std::rename(from.c_str(), to.c_str());
+}
+
+/// Moves what stands at `file` (the file itself, or the link) to the first free name of
+/// `<file><suffix>`, `<file><suffix>.1`, ... Returns where it went, or "" and why it could not.
+fs::path moveAside(const fs::path& file, const std::string& suffix, std::string& why) {
+    constexpr int MOST_NUMBERED = 999;
+    for (int n = 0; n <= MOST_NUMBERED; ++n) {
+        fs::path to = file;
+        to += suffix;
+        if (n > 0) to += "." + std::to_string(n);
+        std::error_code ec;
+        if (fs::symlink_status(to, ec).type() != fs::file_type::not_found && !ec) continue;  // taken: the next
+        if (renameNoReplace(file, to) == 0) return to;
+        if (errno == EEXIST || errno == ENOTEMPTY) continue;
+        why = lowerFirst(errnoText(errno));
+        return {};
+    }
+    why = "every name up to " + file.filename().string() + suffix + "." + std::to_string(MOST_NUMBERED) + " is taken";
+    return {};
+}
+
+void moveAsideNoting(RecordTrouble& trouble) {
+    const char* suffix = trouble.kind == RecordTrouble::Kind::Unreadable ? ".unreadable" : ".damaged";
+    trouble.notMoved.clear();
+    trouble.keptAs = moveAside(trouble.file, suffix, trouble.notMoved);
+}
+
+RecordTrouble setAside(RecordTrouble::Kind kind, const fs::path& file, std::string what) {
+    RecordTrouble trouble{kind, file, std::move(what), {}, {}};
+    moveAsideNoting(trouble);
+    return trouble;
+}
+
+/// Whether a write may put a record where `trouble`'s file stood: nothing was wrong, the file
+/// was moved aside, or it has gone since. Otherwise the move is tried again first.
+bool clearForWrite(std::optional<RecordTrouble>& trouble) {
+    if (!trouble || trouble->notMoved.empty()) return true;
+    std::error_code ec;
+    if (fs::symlink_status(trouble->file, ec).type() == fs::file_type::not_found) {
+        trouble->notMoved.clear();  // the player moved it away
+        return true;
+    }
+    moveAsideNoting(*trouble);
+    return trouble->notMoved.empty();
+}
+
+std::string notWrittenOver(const RecordTrouble& trouble) {
+    return trouble.what + "; it cannot be moved aside (" + trouble.notMoved + "), so it is not written over";
+}
+
 /// A write killed before its rename leaves a stale temporary copy that nothing else would
 /// remove. Only the record's own temporary name is touched, and only a file or a link.
 void removeStaleTemp(const fs::path& tmp) {
@@ -167,6 +237,7 @@ void FileKeyValueStore::read() {
     std::string problem = readRecordPath(m_path, data, found, MAX_BYTES);
     if (!problem.empty()) {
         m_problem = m_path.string() + ": " + problem;
+        m_trouble = setAside(RecordTrouble::Kind::Unreadable, m_path, problem);
         return;
     }
     if (found) parse(data);
@@ -176,16 +247,20 @@ void FileKeyValueStore::parse(const std::string& data) {
     std::string shown = m_path.string();
     pugi::xml_document doc;
     auto res = doc.load_buffer(data.data(), data.size());
+    std::string damage;
     if (!res) {
         // pugixml keeps what it parsed before the error, so a truncated record still yields
         // the values written before the cut.
-        m_problem = shown + ": " + res.description() + " at offset " + std::to_string(res.offset);
+        damage = std::string(res.description()) + " at offset " + std::to_string(res.offset);
     }
     auto record = doc.child("record");
-    if (!record) {
-        if (m_problem.empty()) m_problem = shown + ": no <record> element";
-        return;
+    if (!record && damage.empty()) damage = "no <record> element";
+    if (!damage.empty()) {
+        m_problem = shown + ": " + damage;
+        // Whatever the values read before the damage are worth, the file itself is kept.
+        m_trouble = setAside(RecordTrouble::Kind::Damaged, m_path, "damaged (" + lowerFirst(damage) + ")");
     }
+    if (!record) return;
     for (auto v : record.children("value")) {
         std::string key = v.attribute("key").as_string();
         // A key this record no longer holds is dropped unread: neither kept nor a fault.
@@ -259,6 +334,7 @@ bool FileKeyValueStore::flush() {
     std::string data = out.str();
     // What is written must be readable at the next start.
     if (data.size() > MAX_BYTES) return failWrite(tooLarge(data.size()));
+    if (!clearForWrite(m_trouble)) return failWrite(notWrittenOver(*m_trouble));
 
     if (std::string problem = writeAtomically(m_folder, m_path, tempPath(), data); !problem.empty())
         return failWrite(problem);
@@ -284,11 +360,23 @@ std::optional<std::string> FileBlobStore::read() {
     bool found = false;
     std::string problem = readRecordPath(m_path, data, found, MAX_BYTES);
     m_problem = problem.empty() ? "" : m_path.string() + ": " + problem;
+    if (!problem.empty()) m_trouble = setAside(RecordTrouble::Kind::Unreadable, m_path, problem);
     if (!found) return std::nullopt;
     return data;
 }
 
+void FileBlobStore::setAsideDamaged(const std::string& what) {
+    m_trouble = setAside(RecordTrouble::Kind::Damaged, m_path, "damaged (" + what + ")");
+}
+
+bool FileBlobStore::mayReplace() {
+    if (clearForWrite(m_trouble)) return true;
+    m_problem = m_path.string() + ": " + notWrittenOver(*m_trouble);
+    return false;
+}
+
 bool FileBlobStore::write(const std::string& bytes) {
+    if (!mayReplace()) return false;
     std::string problem = bytes.size() > MAX_BYTES ? tooLarge(bytes.size(), MAX_BYTES)
                                                    : writeAtomically(m_folder, m_path, tempPath(), bytes);
     m_problem = problem.empty() ? "" : m_path.string() + ": " + problem;
@@ -296,6 +384,7 @@ bool FileBlobStore::write(const std::string& bytes) {
 }
 
 bool FileBlobStore::remove() {
+    if (!mayReplace()) return false;
     std::error_code ec;
     fs::file_status st = fs::symlink_status(m_path, ec);
     if (st.type() == fs::file_type::not_found) return true;
@@ -307,6 +396,17 @@ bool FileBlobStore::remove() {
     fs::remove(m_path, ec);
     m_problem = ec ? m_path.string() + ": " + ec.message() : "";
     return !ec;
+}
+
+std::string troubleLine(const RecordTrouble& trouble, const std::string& outcome) {
+    std::string line = "frostwheel: " + trouble.file.string() + ": " + trouble.what + "; ";
+    if (trouble.notMoved.empty() && !trouble.keptAs.empty())
+        line += "kept as " + trouble.keptAs.filename().string();
+    else if (!trouble.notMoved.empty())
+        line += "left as it is and not saved over (it cannot be moved aside: " + trouble.notMoved + ")";
+    else
+        line += "no longer there";
+    return oneLine(line + ", " + outcome);
 }
 
 fs::path defaultDataFolder() {

@@ -15,6 +15,28 @@ namespace fw {
 
 using StoredValue = std::variant<bool, double, std::string>;
 
+/// A stored record that could not be read as a whole when it was opened, and what became of its
+/// file. Such a record is never written over: its file is moved aside beside itself, as
+/// `<file>.unreadable` or `<file>.damaged` (`.1`, `.2`, ... after it when the name is taken), the
+/// moment the trouble is found. When the folder does not allow the move, the file stays where it
+/// is and every write of the record is refused until the move gets through.
+struct RecordTrouble {
+    enum class Kind {
+        Unreadable,  ///< no permission, not a regular file, over its size limit
+        Damaged,     ///< read, but not what its owner can use
+    };
+    Kind kind = Kind::Damaged;
+    std::filesystem::path file;  ///< the record's file
+    std::string what;            ///< what was wrong: "not readable (permission denied)", "damaged (...)"
+    std::filesystem::path keptAs;  ///< where the file now is; empty while it could not be moved
+    std::string notMoved;          ///< why it could not be moved, while it stays in the way; else ""
+};
+
+/// The one line a record's trouble is told in at start-up: "frostwheel: <file>: <what>; kept as
+/// <name>, <outcome>", or, when the file could not be moved, "...; left as it is and not saved
+/// over (it cannot be moved aside: <why>), <outcome>". `outcome` says what the game goes on with.
+std::string troubleLine(const RecordTrouble& trouble, const std::string& outcome);
+
 class KeyValueStore {
 public:
     virtual ~KeyValueStore() = default;
@@ -28,6 +50,9 @@ public:
     virtual bool flush() = 0;
     /// A description of what was wrong with the stored record when it was read, or "".
     virtual std::string loadProblem() const = 0;
+    /// What became of a stored record that could not be read as a whole, or nullopt when it could
+    /// (a record whose single values are bad is read: those values are dropped, see loadProblem).
+    virtual std::optional<RecordTrouble> trouble() const = 0;
     /// Why the last write failed, as "<file>: <reason>"; "" before any write and after one that
     /// succeeded.
     virtual std::string lastWriteProblem() const = 0;
@@ -35,8 +60,9 @@ public:
 
 /// A record kept in `<folder>/<name>.xml`, written atomically (temporary file, flush, rename).
 /// A damaged file is read as far as it can be: every well-formed value is kept, the rest dropped.
-/// Only a regular file (or a link to one) of at most MAX_BYTES is read; anything else in its
-/// place is a damaged record, and a write does not replace it.
+/// Only a regular file (or a link to one) of at most MAX_BYTES is read. One that cannot be read,
+/// anything else in its place, and a file that is not a record are moved aside when the record is
+/// opened (see RecordTrouble), so the first write starts a fresh file beside them.
 class FileKeyValueStore : public KeyValueStore {
 public:
     /// The largest record file read or written.
@@ -50,6 +76,7 @@ public:
     void keepOnly(std::vector<std::string> keys) override;
     bool flush() override;
     std::string loadProblem() const override;
+    std::optional<RecordTrouble> trouble() const override { return m_trouble; }
     std::string lastWriteProblem() const override { return m_writeProblem; }
     const std::filesystem::path& path() const { return m_path; }
     /// Where a write puts the record before renaming it over the old one.
@@ -69,6 +96,7 @@ private:
     /// its key (so that a key dropped later takes its problem with it).
     std::string m_problem;
     std::vector<std::pair<std::string, std::string>> m_valueProblems;
+    std::optional<RecordTrouble> m_trouble;
     std::string m_writeProblem;
 };
 
@@ -77,11 +105,17 @@ class BlobStore {
 public:
     virtual ~BlobStore() = default;
     /// The stored bytes; nullopt when none are stored or they cannot be read (`problem` says why).
+    /// Bytes that cannot be read are moved aside at once (see RecordTrouble).
     virtual std::optional<std::string> read() = 0;
+    /// Bytes read that their owner cannot use (`what` says why) are moved aside as damaged, so
+    /// that no write replaces them.
+    virtual void setAsideDamaged(const std::string& what) = 0;
+    /// What became of stored bytes that could not be read or used, or nullopt.
+    virtual std::optional<RecordTrouble> trouble() const = 0;
     /// Replaces the stored bytes at once. Returns false when the write failed; the bytes stored
-    /// before are then left as they were.
+    /// before are then left as they were. Refused while bytes set aside could not be moved.
     virtual bool write(const std::string& bytes) = 0;
-    /// Removes the stored bytes; true when none are left.
+    /// Removes the stored bytes; true when none are left. Refused as write is.
     virtual bool remove() = 0;
     /// What went wrong with the last read, write or removal, as "<file>: <reason>", or "".
     virtual std::string problem() const = 0;
@@ -89,7 +123,7 @@ public:
 
 /// Bytes kept in `<folder>/<name>.bin`, written atomically (temporary file, flush, rename) under the
 /// same rules as FileKeyValueStore: only a regular file (or a link to one) of at most MAX_BYTES is
-/// read, and a write does not replace anything else in its place.
+/// read, and what cannot be read is moved aside by the read that finds it.
 class FileBlobStore : public BlobStore {
 public:
     static constexpr std::uintmax_t MAX_BYTES = 2 << 20;
@@ -97,6 +131,8 @@ public:
     /// Removes a temporary file that a killed write left beside the record; reads nothing yet.
     FileBlobStore(std::filesystem::path folder, std::string recordName);
     std::optional<std::string> read() override;
+    void setAsideDamaged(const std::string& what) override;
+    std::optional<RecordTrouble> trouble() const override { return m_trouble; }
     bool write(const std::string& bytes) override;
     bool remove() override;
     std::string problem() const override { return m_problem; }
@@ -104,9 +140,12 @@ public:
     std::filesystem::path tempPath() const;
 
 private:
+    /// Whether a write or removal may touch the record's file (see RecordTrouble).
+    bool mayReplace();
     std::filesystem::path m_folder;
     std::filesystem::path m_path;
     std::string m_problem;
+    std::optional<RecordTrouble> m_trouble;
 };
 
 /// The player's data folder: $XDG_DATA_HOME/frostwheel, else ~/.local/share/frostwheel.

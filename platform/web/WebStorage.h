@@ -46,6 +46,9 @@ public:
     void keepOnly(std::vector<std::string> keys) override { m_file->keepOnly(std::move(keys)); }
     bool flush() override;
     std::string loadProblem() const override { return m_file->loadProblem(); }
+    /// A record moved aside when it was opened reaches the browser's storage with the next
+    /// write-back, whichever record asks for it.
+    std::optional<RecordTrouble> trouble() const override { return m_file->trouble(); }
     /// The file write's problem, else the last write-back's, as "<file>: <reason>".
     std::string lastWriteProblem() const override;
 
@@ -64,6 +67,8 @@ class PersistedBlobStore : public BlobStore, public WriteBackWaiter {
 public:
     PersistedBlobStore(std::unique_ptr<FileBlobStore> file, std::string failureLine);
     std::optional<std::string> read() override { return m_file->read(); }
+    void setAsideDamaged(const std::string& what) override { m_file->setAsideDamaged(what); }
+    std::optional<RecordTrouble> trouble() const override { return m_file->trouble(); }
     bool write(const std::string& bytes) override;
     bool remove() override;
     /// The file's own problem, else the last write-back's.

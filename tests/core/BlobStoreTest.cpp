@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "platform/Storage.h"
 
@@ -48,16 +49,47 @@ TEST_F(BlobStoreTest, AFailedWriteKeepsTheOldBytesAndSaysWhy) {
     EXPECT_EQ(blob.read(), "old");
 }
 
-TEST_F(BlobStoreTest, OnlyARegularFileIsReadOrRemovedAndAKilledWritesLeftoverGoes) {
+TEST_F(BlobStoreTest, OnlyARegularFileIsReadAnythingElseIsMovedAsideAndAKilledWritesLeftoverGoes) {
     std::ofstream(dir / "G.bin.tmp") << "half a ride";
     FileBlobStore blob(dir, "G");
     EXPECT_FALSE(fs::exists(dir / "G.bin.tmp"));
-    fs::create_directories(dir / "G.bin");
+    fs::create_directories(dir / "G.bin" / "the player's");
     EXPECT_EQ(blob.read(), std::nullopt);
     EXPECT_NE(blob.problem().find("not a regular file"), std::string::npos) << blob.problem();
-    EXPECT_FALSE(blob.remove());
-    EXPECT_FALSE(blob.write("ride"));
-    EXPECT_TRUE(fs::is_directory(dir / "G.bin")) << "the player's folder is left alone";
+    ASSERT_TRUE(blob.trouble());
+    EXPECT_EQ(blob.trouble()->kind, RecordTrouble::Kind::Unreadable);
+    EXPECT_TRUE(blob.remove()) << "nothing is left in the record's place";
+    EXPECT_TRUE(blob.write("ride"));
+    EXPECT_TRUE(fs::is_directory(dir / "G.bin.unreadable" / "the player's")) << "the player's folder is kept whole";
+}
+
+TEST_F(BlobStoreTest, BytesTheirOwnerCannotUseAreKeptAsDamagedAndNeverReplaced) {
+    struct Case {
+        const char* what;
+        std::string name;
+        const char* keptAs;  // "" when the move cannot be made
+    } cases[] = {
+        {"beside themselves", "G", "G.bin.damaged"},
+        {"under a name too long to take the mark", std::string(247, 'G'), ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileBlobStore blob(dir, c.name);
+        ASSERT_TRUE(blob.write("old ride"));
+        ASSERT_EQ(blob.read(), "old ride");
+        blob.setAsideDamaged("no ride header");
+        ASSERT_TRUE(blob.trouble());
+        EXPECT_EQ(blob.trouble()->what, "damaged (no ride header)");
+        const bool moved = *c.keptAs != '\0';
+        // Out of the way, the record takes new bytes; in the way, neither a write nor a removal
+        // touches the old ones.
+        EXPECT_EQ(blob.write("new ride"), moved);
+        EXPECT_EQ(blob.problem().find("so it is not written over") != std::string::npos, !moved) << blob.problem();
+        EXPECT_EQ(blob.read(), moved ? "new ride" : "old ride");
+        EXPECT_EQ(blob.remove(), moved);
+        std::ifstream kept(moved ? dir / c.keptAs : blob.path());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old ride");
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 namespace fw {
 namespace {
@@ -40,6 +42,38 @@ TEST_F(SettingsRecordTest, AMistypedOrDamagedValueKeepsItsDefaultAndTheGoodOneSt
     SettingsRecord s = open();
     EXPECT_TRUE(s.ghostsOn());
     EXPECT_TRUE(s.fullScreen());
+}
+
+TEST_F(SettingsRecordTest, ARecordThatDoesNotParseIsKeptAsideToldAndNotWrittenOver) {
+    const fs::path file = dir / "FrostwheelSettings.xml";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool ghostsOn;
+        const char* outcome;
+    } cases[] = {
+        {"not a record", "\x01garbage", true, "starting with the default settings"},
+        {"cut off after a choice",
+         "<record name=\"FrostwheelSettings\"><value key=\"ghosts\" type=\"boolean\">false</value><val", false,
+         "starting with the settings read before the damage"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(file) << c.text;
+        SettingsRecord s = open();
+        EXPECT_EQ(s.ghostsOn(), c.ghostsOn);
+        const std::string line = s.loadReport();
+        EXPECT_EQ(line.rfind("frostwheel: " + file.string() + ": damaged (", 0), 0u) << line;
+        const std::string tail = std::string("; kept as FrostwheelSettings.xml.damaged, ") + c.outcome;
+        EXPECT_EQ(line.substr(line.size() - std::min(line.size(), tail.size())), tail) << line;
+        s.setFullScreen(true);
+        EXPECT_TRUE(open().fullScreen());
+        std::ifstream kept(dir / "FrostwheelSettings.xml.damaged");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.text);
+    }
+    EXPECT_EQ(open().loadReport(), "") << "the record written since reads whole";
 }
 
 TEST_F(SettingsRecordTest, AFailedWriteKeepsTheChoiceForTheRunAndSaysWhy) {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/support/OrdinaryFileAccess.h"
+
 namespace fw {
 namespace {
 
@@ -104,7 +106,7 @@ TEST_F(StorageFixture, AFailedWriteLeavesThePreviousRecord) {
     EXPECT_EQ(again.get("currentLevel"), StoredValue(3.0));
 }
 
-TEST_F(StorageFixture, OnlyARegularFileIsReadOrReplaced) {
+TEST_F(StorageFixture, AnythingButARegularFileIsMovedAsideUnreadAndKeptAsItWas) {
     struct Case {
         const char* what;
         std::function<void(const fs::path& at, const fs::path& aside)> make;
@@ -130,17 +132,118 @@ TEST_F(StorageFixture, OnlyARegularFileIsReadOrReplaced) {
         fs::create_directories(dir);
         c.make(record(), dir / "elsewhere");
         const std::string expected = record().string() + ": not a regular file (" + c.kind + ")";
+        const auto before = fs::symlink_status(record()).type();
         auto store = openUnblocked(dir);
         EXPECT_EQ(store->loadProblem(), expected) << c.what;
         EXPECT_FALSE(store->get("currentLevel")) << c.what;
-        // What stands in the record's place is not the store's to delete or replace.
-        auto before = fs::symlink_status(record()).type();
+        // What stood in the record's place is the player's: it is moved, never deleted or replaced.
+        const fs::path kept = dir / "Rec.xml.unreadable";
+        ASSERT_TRUE(store->trouble()) << c.what;
+        EXPECT_EQ(store->trouble()->keptAs, kept) << c.what;
+        EXPECT_EQ(fs::symlink_status(kept).type(), before) << c.what;
         store->set("currentLevel", 2.0);
-        EXPECT_FALSE(store->flush()) << c.what;
-        EXPECT_EQ(store->lastWriteProblem(), expected) << c.what;
-        EXPECT_EQ(fs::symlink_status(record()).type(), before) << c.what;
+        EXPECT_TRUE(store->flush()) << c.what;
+        EXPECT_EQ(fs::symlink_status(kept).type(), before) << c.what;
+        EXPECT_EQ(FileKeyValueStore(dir, "Rec").get("currentLevel"), StoredValue(2.0)) << c.what;
         EXPECT_FALSE(fs::exists(dir / "Rec.xml.tmp")) << c.what;
     }
+}
+
+TEST_F(StorageFixture, ARecordThatDoesNotParseIsKeptAsDamagedUnderTheFirstFreeName) {
+    const std::string good = R"(<record name="Rec"><value key="currentLevel" type="number">4</value>)";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<const char*> taken;  // names beside the record that something else holds
+        const char* keptAs;              // "" when the record stays where it is
+        bool keepsLevel;
+    } cases[] = {
+        {"cut off", good + R"(<value key="soun)", {}, "Rec.xml.damaged", true},
+        {"not XML", "\x01\x02garbage", {}, "Rec.xml.damaged", false},
+        {"XML but no record", "<progress level=\"4\"/>", {}, "Rec.xml.damaged", false},
+        {"empty", "", {}, "Rec.xml.damaged", false},
+        {"its name taken twice", "\x01\x02garbage", {"Rec.xml.damaged", "Rec.xml.damaged.1"}, "Rec.xml.damaged.2",
+         false},
+        {"a bad value in a sound record", good + R"(<value key="soundOn" type="number">yes</value></record>)", {}, "",
+         true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        write(c.text);
+        for (const char* name : c.taken) std::ofstream(dir / name) << "taken";
+        FileKeyValueStore store(dir, "Rec");
+        EXPECT_EQ(store.get("currentLevel").has_value(), c.keepsLevel);
+        store.set("soundOn", true);
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(FileKeyValueStore(dir, "Rec").get("soundOn"), StoredValue(true));
+        for (const char* name : c.taken) EXPECT_EQ(fileText(dir / name), "taken") << name;
+        if (!*c.keptAs) {
+            EXPECT_FALSE(store.trouble());
+            EXPECT_FALSE(fs::exists(dir / "Rec.xml.damaged"));
+            continue;
+        }
+        ASSERT_TRUE(store.trouble());
+        EXPECT_EQ(store.trouble()->kind, RecordTrouble::Kind::Damaged);
+        EXPECT_EQ(store.trouble()->what.rfind("damaged (", 0), 0u) << store.trouble()->what;
+        EXPECT_EQ(store.trouble()->keptAs, dir / c.keptAs);
+        EXPECT_EQ(fileText(dir / c.keptAs), c.text) << "kept byte for byte, past the first write";
+    }
+}
+
+// A name too long to take the mark is a move that fails for root as well.
+TEST_F(StorageFixture, ARecordThatCannotBeMovedAsideIsNeitherWrittenOverNorLost) {
+    const std::string name(247, 'R');
+    const fs::path file = dir / (name + ".xml");
+    std::ofstream(file) << "<record";
+    FileKeyValueStore store(dir, name);
+    ASSERT_TRUE(store.trouble());
+    EXPECT_EQ(store.trouble()->keptAs, fs::path());
+    EXPECT_EQ(store.trouble()->notMoved, "file name too long");
+    EXPECT_EQ(troubleLine(*store.trouble(), "starting afresh"),
+              "frostwheel: " + file.string() + ": " + store.trouble()->what +
+                  "; left as it is and not saved over (it cannot be moved aside: file name too long), starting afresh");
+    store.set("currentLevel", 2.0);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.lastWriteProblem(),
+              file.string() + ": " + store.trouble()->what +
+                  "; it cannot be moved aside (file name too long), so it is not written over");
+    EXPECT_EQ(fileText(file), "<record");
+    EXPECT_FALSE(fs::exists(store.tempPath()));
+    // Once the player has taken it away, the record is written again.
+    fs::rename(file, dir / "short.xml");
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(FileKeyValueStore(dir, name).get("currentLevel"), StoredValue(2.0));
+    EXPECT_EQ(fileText(dir / "short.xml"), "<record");
+}
+
+TEST_F(StorageFixture, ARecordWithoutReadPermissionIsKeptAsUnreadableOnceTheFolderAllowsIt) {
+    write(R"(<record name="Rec"><value key="currentLevel" type="number">4</value></record>)");
+    ASSERT_EQ(::chmod(record().c_str(), 0), 0);
+    // The folder and the file are the player's, who may change their permissions.
+    constexpr unsigned PLAYER = testing::OrdinaryFileAccess::NOBODY;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.c_str(), PLAYER, PLAYER), 0);
+        ASSERT_EQ(::chown(record().c_str(), PLAYER, PLAYER), 0);
+    }
+    testing::OrdinaryFileAccess asPlayer;
+    if (!asPlayer.active()) GTEST_SKIP() << "root's file access cannot be narrowed to an ordinary user's here";
+    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    FileKeyValueStore store(dir, "Rec");
+    EXPECT_EQ(store.loadProblem(), record().string() + ": not readable (permission denied)");
+    ASSERT_TRUE(store.trouble());
+    EXPECT_EQ(store.trouble()->kind, RecordTrouble::Kind::Unreadable);
+    EXPECT_EQ(store.trouble()->notMoved, "permission denied") << "the folder is read-only";
+    store.set("currentLevel", 1.0);
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(fs::exists(record()));
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    ASSERT_TRUE(store.flush()) << store.lastWriteProblem();
+    EXPECT_EQ(store.trouble()->keptAs, dir / "Rec.xml.unreadable");
+    EXPECT_EQ(FileKeyValueStore(dir, "Rec").get("currentLevel"), StoredValue(1.0));
+    ASSERT_EQ(::chmod((dir / "Rec.xml.unreadable").c_str(), 0644), 0) << "the player's again";
+    EXPECT_NE(fileText(dir / "Rec.xml.unreadable").find(">4</value>"), std::string::npos);
 }
 
 TEST_F(StorageFixture, ReadsARecordThroughALink) {
@@ -155,7 +258,7 @@ TEST_F(StorageFixture, ReadsARecordThroughALink) {
     EXPECT_EQ(FileKeyValueStore(dir, "Rec").get("currentLevel"), StoredValue(5.0));
 }
 
-TEST_F(StorageFixture, AHugeRecordFileIsRefusedUnreadAndTheNextWriteReplacesIt) {
+TEST_F(StorageFixture, AHugeRecordFileIsRefusedUnreadAndKeptAsideBeforeTheNextWrite) {
     const std::uintmax_t size = 60u << 20;
     std::ofstream(record()) << R"(<record name="Rec"><value key="currentLevel" type="number">4</value>)";
     fs::resize_file(record(), size);  // sparse: the disk holds almost nothing
@@ -166,6 +269,7 @@ TEST_F(StorageFixture, AHugeRecordFileIsRefusedUnreadAndTheNextWriteReplacesIt) 
     store.set("currentLevel", 2.0);
     ASSERT_TRUE(store.flush());
     EXPECT_LT(fs::file_size(record()), 1000u);
+    EXPECT_EQ(fs::file_size(dir / "Rec.xml.unreadable"), size);
 }
 
 TEST_F(StorageFixture, AWriteToAFolderThatCannotBeMadeFailsAndSaysWhy) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "code/Main.h"
 #include "platform/Storage.h"
 #include "tests/game/SimFixture.h"
+#include "tests/support/OrdinaryFileAccess.h"
 
 namespace fw {
 namespace {
@@ -189,12 +192,9 @@ TEST(ProgressStore, AnUnwritableRecordIsToldOnceAndTheGamePlaysOn) {
         std::filesystem::path stays;  // what the player put in the way, or ""
         const char* reason;
     } cases[] = {
-        {"a folder in the record's place", scratch / "asFolder",
-         scratch / "asFolder" / "FrostwheelProgress.xml" / "inside", "not a regular file (a directory)"},
         {"a data folder under a file", scratch / "plain" / "frostwheel", scratch / "plain", "Not a directory"},
         {"a data folder under /proc", "/proc/fw-no-such-folder/frostwheel", "", "No such file or directory"},
     };
-    std::filesystem::create_directories(cases[0].stays);
     for (auto& c : cases) {
         const std::string line =
             "frostwheel: cannot save progress to " + (c.data / "FrostwheelProgress.xml").string() + ": " + c.reason;
@@ -252,6 +252,146 @@ TEST(ProgressStore, ASaveKeepsTheFiveKeysAndDropsTheRest) {
     EXPECT_EQ(store.get("done"), StoredValue{true});
     EXPECT_LT(std::filesystem::file_size(dir / "FrostwheelProgress.xml"), 1000u);
 }
+
+/// How the records the last run left cannot be read whole when the game starts.
+enum class Lost { NoReadPermission, OverTheSizeLimit, AFolderInItsPlace, NotARecord, InAReadOnlyFolder };
+
+struct LostRecords : ::testing::TestWithParam<Lost> {
+    std::filesystem::path dir = freshDataDir();
+    std::filesystem::path progressFile = dir / "FrostwheelProgress.xml";
+    std::filesystem::path bestsFile = dir / "FrostwheelBests.xml";
+    bool withoutPermission() const {
+        return GetParam() == Lost::NoReadPermission || GetParam() == Lost::InAReadOnlyFolder;
+    }
+    const char* mark() const { return GetParam() == Lost::NotARecord ? ".damaged" : ".unreadable"; }
+    std::string wrong() const {
+        switch (GetParam()) {
+            case Lost::OverTheSizeLimit: return "too large for a record (1048577 bytes, at most 1048576)";
+            case Lost::AFolderInItsPlace: return "not a regular file (a directory)";
+            case Lost::NotARecord: return "damaged (no document element found at offset 12)";
+            default: return "not readable (permission denied)";
+        }
+    }
+    /// Where the records stand once the game has kept them aside (or left them in place).
+    std::filesystem::path keptOf(const std::filesystem::path& file) const {
+        return GetParam() == Lost::InAReadOnlyFolder ? file : std::filesystem::path(file.string() + mark());
+    }
+    std::filesystem::path progressKept() const { return keptOf(progressFile); }
+    std::filesystem::path bestsKept() const { return keptOf(bestsFile); }
+    void spoil(const std::filesystem::path& file) const {
+        switch (GetParam()) {
+            case Lost::OverTheSizeLimit: std::filesystem::resize_file(file, FileKeyValueStore::MAX_BYTES + 1); break;
+            case Lost::AFolderInItsPlace:
+                std::filesystem::remove(file);
+                std::filesystem::create_directories(file / "the player's");
+                break;
+            case Lost::NotARecord: std::ofstream(file) << "not a record"; break;
+            default: break;  // its permission goes once its bytes are noted
+        }
+    }
+};
+
+/// The bytes of a file, or the names in a folder.
+std::string snapshot(const std::filesystem::path& p) {
+    if (std::filesystem::is_directory(p)) {
+        std::string names = "<folder>";
+        for (auto& entry : std::filesystem::directory_iterator(p)) names += " " + entry.path().filename().string();
+        return names;
+    }
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string replay(const std::string& name) {
+    std::ifstream file(std::string(FROSTWHEEL_SOURCE_DIR) + "/tests/replays/" + name);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A record that exists but cannot be read whole is never written over: the unlocked level 3 and the
+// level-2 best of the last run are kept beside the new records after a won ride, and the start
+// said so.
+TEST_P(LostRecords, AreKeptAsideToldAtTheStartAndNeverWrittenOver) {
+    namespace fs = std::filesystem;
+    writeRecord(dir, value("selectableLevel", "number", "3") + value("currentLevel", "number", "3"));
+    std::ofstream(bestsFile) << "<record name=\"FrostwheelBests\">" << value("level2", "number", "13000")
+                             << "</record>";
+    spoil(progressFile);
+    spoil(bestsFile);
+    const std::string progressBytes = snapshot(progressFile), bestsBytes = snapshot(bestsFile);
+    constexpr unsigned PLAYER = testing::OrdinaryFileAccess::NOBODY;
+    if (withoutPermission()) {
+        // The folder and the records are the player's, and the player cannot read the records.
+        for (const fs::path& p : {dir, progressFile, bestsFile}) {
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown(p.c_str(), PLAYER, PLAYER), 0);
+            }
+        }
+        ASSERT_EQ(::chmod(progressFile.c_str(), 0), 0);
+        ASSERT_EQ(::chmod(bestsFile.c_str(), 0), 0);
+    }
+    const bool readOnly = GetParam() == Lost::InAReadOnlyFolder;
+    std::string told;
+    {
+        std::optional<testing::OrdinaryFileAccess> asPlayer;
+        if (withoutPermission()) {
+            asPlayer.emplace();
+            if (!asPlayer->active()) GTEST_SKIP() << "root's file access cannot be narrowed to an ordinary user's here";
+            ASSERT_EQ(::chmod(dir.c_str(), readOnly ? 0555 : 0755), 0);
+        }
+        ::testing::internal::CaptureStderr();
+        {
+            SimGame g(ScreenSize{1280, 720}, dir);
+            g.run(replay("level1.sim"));
+            ASSERT_TRUE(g.showing("Win"));
+            EXPECT_EQ(g.game().progress.selectableLevel, 2);
+            g.game().Save();
+        }
+        told = ::testing::internal::GetCapturedStderr();
+        if (withoutPermission()) {
+            ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+            for (const fs::path& p : {progressKept(), bestsKept()})
+                if (fs::exists(p)) ::chmod(p.c_str(), 0644);  // readable again, to be compared
+        }
+    }
+    const std::string kept = readOnly ? "left as it is and not saved over (it cannot be moved aside: permission denied)"
+                                      : std::string("kept as FrostwheelProgress.xml") + mark();
+    std::string expected = "frostwheel: " + progressFile.string() + ": " + wrong() + "; " + kept +
+                           ", starting with no saved progress\n";
+    expected += "frostwheel: " + bestsFile.string() + ": " + wrong() + "; " +
+                (readOnly ? kept : std::string("kept as FrostwheelBests.xml") + mark()) +
+                ", starting with no best times\n";
+    if (readOnly) {
+        // Each refused once, though the progress was saved twice.
+        const std::string refused =
+            ": " + wrong() + "; it cannot be moved aside (permission denied), so it is not written over\n";
+        expected += "frostwheel: cannot save best times to " + bestsFile.string() + refused;
+        expected += "frostwheel: cannot keep the best ride's ghost: " + (dir / "FrostwheelGhost1.bin").string() +
+                    ": temporary file FrostwheelGhost1.bin.tmp: Permission denied\n";
+        expected += "frostwheel: cannot save progress to " + progressFile.string() + refused;
+    }
+    EXPECT_EQ(told, expected);
+
+    EXPECT_EQ(snapshot(progressKept()), progressBytes) << "the last run's progress, kept as it was";
+    EXPECT_EQ(snapshot(bestsKept()), bestsBytes) << "the last run's best times, kept as they were";
+    if (readOnly) return;
+    EXPECT_EQ(FileKeyValueStore(dir, "FrostwheelProgress").get("selectableLevel"), StoredValue{2.0});
+    FileKeyValueStore bests(dir, "FrostwheelBests");
+    EXPECT_EQ(bests.get("level1"), StoredValue{11533.0});
+    EXPECT_FALSE(bests.get("level2"));
+}
+
+std::string nameOf(const ::testing::TestParamInfo<Lost>& info) {
+    static const char* const NAMES[] = {"NoReadPermission", "OverTheSizeLimit", "AFolderInItsPlace", "NotARecord",
+                                        "InAReadOnlyFolder"};
+    return NAMES[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgressStore, LostRecords,
+                         ::testing::Values(Lost::NoReadPermission, Lost::OverTheSizeLimit, Lost::AFolderInItsPlace,
+                                           Lost::NotARecord, Lost::InAReadOnlyFolder),
+                         nameOf);
 
 }  // namespace
 }  // namespace fw

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "code/BestTimes.h"
@@ -70,6 +71,85 @@ TEST_F(BestTimesTest, ADamagedEntryHasNoBestTheGoodOnesStandAndNoBadOneIsWritten
     EXPECT_EQ(stored.count("cheat"), 0u);
     EXPECT_EQ(stored.count("level6"), 0u);
     EXPECT_EQ(again.best(4), 20000);
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST_F(BestTimesTest, ARecordThatCannotBeReadWholeIsKeptAsideToldAndAWinStartsAFreshOne) {
+    const fs::path file = dir / "FrostwheelBests.xml";
+    const std::string level1 = value("level1", "number", "11567");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* keptAs;
+        std::string wrong;  ///< what the line says was wrong, up to its first bracket's text for a parse
+        const char* outcome;
+        std::optional<double> best1;
+    } cases[] = {
+        {"over the size limit",
+         [&] {
+             store(level1 + value("level2", "number", "13000"));
+             fs::resize_file(file, FileKeyValueStore::MAX_BYTES + 1);
+         },
+         "FrostwheelBests.xml.unreadable", "too large for a record (1048577 bytes, at most 1048576)",
+         "starting with no best times", std::nullopt},
+        {"a folder in its place", [&] { fs::create_directories(file / "inside"); }, "FrostwheelBests.xml.unreadable",
+         "not a regular file (a directory)", "starting with no best times", std::nullopt},
+        {"cut off after level 1",
+         [&] { std::ofstream(file) << "<record name=\"FrostwheelBests\">" << level1 << "<value key="; },
+         "FrostwheelBests.xml.damaged", "damaged (", "starting with the best times read before the damage", 11567},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make();
+        const auto kind = fs::symlink_status(file).type();
+        const auto size = kind == fs::file_type::regular ? fs::file_size(file) : 0;
+        {
+            BestTimes bests = open();
+            EXPECT_EQ(bests.best(1), c.best1);
+            EXPECT_EQ(bests.best(2), std::nullopt);
+            const std::string line = bests.loadReport();
+            EXPECT_EQ(line.rfind("frostwheel: " + file.string() + ": " + c.wrong, 0), 0u) << line;
+            EXPECT_TRUE(endsWith(line, std::string("; kept as ") + c.keptAs + ", " + c.outcome)) << line;
+            EXPECT_TRUE(bests.recordWin(3, 12000));
+        }
+        BestTimes again = open();
+        EXPECT_EQ(again.loadReport(), "");
+        EXPECT_EQ(again.best(3), 12000);
+        EXPECT_EQ(again.best(1), c.best1);
+        EXPECT_EQ(fs::symlink_status(dir / c.keptAs).type(), kind) << "what could not be read is kept as it was";
+        if (size) {
+            EXPECT_EQ(fs::file_size(dir / c.keptAs), size);
+        }
+    }
+}
+
+TEST_F(BestTimesTest, AKeptGhostsTimeIsTakenOnlyWhereALostRecordLeftALevelWithoutABest) {
+    store(value("level1", "number", "11567"));
+    EXPECT_FALSE(open().takeGhostTime(2, 13000)) << "a record read whole has every best it holds";
+    std::ofstream(dir / "FrostwheelBests.xml")
+        << "<record name=\"FrostwheelBests\">" << value("level1", "number", "11567") << "<value key=";
+    {
+        BestTimes bests = open();
+        EXPECT_FALSE(bests.takeGhostTime(1, 9000)) << "a best read before the damage stands";
+        EXPECT_FALSE(bests.takeGhostTime(3, 0)) << "no time";
+        EXPECT_FALSE(bests.takeGhostTime(21, 9000)) << "no such level";
+        EXPECT_TRUE(bests.takeGhostTime(2, 13000));
+        EXPECT_TRUE(bests.takeGhostTime(4, 15000));
+        EXPECT_TRUE(endsWith(bests.loadReport(), ", starting with the best times read before the damage and the kept "
+                                                 "ghosts' own times for levels 2 and 4"))
+            << bests.loadReport();
+        EXPECT_FALSE(bests.recordWin(2, 14000)) << "a slower win leaves the ghost's time";
+        EXPECT_TRUE(bests.recordWin(4, 14000));
+    }
+    BestTimes again = open();
+    EXPECT_EQ(again.best(1), 11567);
+    EXPECT_EQ(again.best(2), 13000) << "written with the next write";
+    EXPECT_EQ(again.best(4), 14000);
 }
 
 TEST_F(BestTimesTest, BestAndMedalRules) {
