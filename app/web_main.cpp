@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/shared/GameSession.h"
+#include "code/BestTimes.h"
 #include "platform/SettingsRecord.h"
 #include "platform/sdl/DemoAdService.h"
 #include "platform/sdl/sound/SdlSoundSystem.h"
@@ -96,7 +97,9 @@ void startGame(bool storageLoaded) {
     fw::AdService& ads = g.demoAds ? static_cast<fw::AdService&>(*g.demoAds) : g.noAds;
     auto openStore = [](const std::filesystem::path& folder, const std::string& name) -> std::unique_ptr<fw::KeyValueStore> {
         auto file = std::make_unique<fw::FileKeyValueStore>(folder, name);
+        // Each record's write-back says what it is, as the desktop's own write does.
         const std::string line = name == fw::SettingsRecord::NAME ? "frostwheel: cannot save settings to "
+                                 : name == fw::BestTimes::NAME    ? "frostwheel: cannot save best times to "
                                                                   : "frostwheel: cannot save progress to ";
         return std::make_unique<fw::web::PersistedStore>(std::move(file), line);
     };

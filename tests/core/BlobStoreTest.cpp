@@ -49,7 +49,7 @@ TEST_F(BlobStoreTest, AFailedWriteKeepsTheOldBytesAndSaysWhy) {
     EXPECT_EQ(blob.read(), "old");
 }
 
-TEST_F(BlobStoreTest, OnlyARegularFileIsReadAnythingElseIsMovedAsideAndAKilledWritesLeftoverGoes) {
+TEST_F(BlobStoreTest, OnlyAFileIsReadTheRestMovesAsideAndAKilledWritesLeftoverGoes) {
     std::ofstream(dir / "G.bin.tmp") << "half a ride";
     FileBlobStore blob(dir, "G");
     EXPECT_FALSE(fs::exists(dir / "G.bin.tmp"));

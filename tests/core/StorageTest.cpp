@@ -218,7 +218,7 @@ TEST_F(StorageFixture, ARecordThatCannotBeMovedAsideIsNeitherWrittenOverNorLost)
     EXPECT_EQ(fileText(dir / "short.xml"), "<record");
 }
 
-TEST_F(StorageFixture, ARecordWithoutReadPermissionIsKeptAsUnreadableOnceTheFolderAllowsIt) {
+TEST_F(StorageFixture, AnUnreadableRecordIsKeptAsideOnceTheFolderAllowsIt) {
     write(R"(<record name="Rec"><value key="currentLevel" type="number">4</value></record>)");
     ASSERT_EQ(::chmod(record().c_str(), 0), 0);
     // The folder and the file are the player's, who may change their permissions.

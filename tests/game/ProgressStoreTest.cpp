@@ -312,7 +312,7 @@ std::string replay(const std::string& name) {
 // A record that exists but cannot be read whole is never written over: the unlocked level 3 and the
 // level-2 best of the last run are kept beside the new records after a won ride, and the start
 // said so.
-TEST_P(LostRecords, AreKeptAsideToldAtTheStartAndNeverWrittenOver) {
+TEST_P(LostRecords, KeptAsideToldNeverWrittenOver) {
     namespace fs = std::filesystem;
     writeRecord(dir, value("selectableLevel", "number", "3") + value("currentLevel", "number", "3"));
     std::ofstream(bestsFile) << "<record name=\"FrostwheelBests\">" << value("level2", "number", "13000")

@@ -61,7 +61,7 @@ std::string fileText(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST_F(BestRidesAfterDamage, AnIntactGhostWhoseBestsWereLostRidesAndItsTimeStandsUntilAFasterWin) {
+TEST_F(BestRidesAfterDamage, AGhostWhoseBestsWereLostRidesAndHoldsUntilBeaten) {
     const fs::path bests = dir / "FrostwheelBests.xml";
     struct Case {
         const char* what;
@@ -104,7 +104,7 @@ TEST_F(BestRidesAfterDamage, AnIntactGhostWhoseBestsWereLostRidesAndItsTimeStand
     }
 }
 
-TEST_F(BestRidesAfterDamage, AGhostThatCannotBeDecodedIsKeptAsideToldAndNeverWrittenOver) {
+TEST_F(BestRidesAfterDamage, AnUndecodableGhostIsKeptAsideToldAndNeverWrittenOver) {
     std::ofstream(dir / "FrostwheelBests.xml")
         << "<record name=\"FrostwheelBests\"><value key=\"level1\" type=\"number\">15300</value></record>";
     std::ofstream(ghostFile(1)) << "not a ride";

@@ -77,7 +77,7 @@ bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-TEST_F(BestTimesTest, ARecordThatCannotBeReadWholeIsKeptAsideToldAndAWinStartsAFreshOne) {
+TEST_F(BestTimesTest, AnUnreadableRecordIsKeptAsideToldAndAWinStartsAFreshOne) {
     const fs::path file = dir / "FrostwheelBests.xml";
     const std::string level1 = value("level1", "number", "11567");
     struct Case {
@@ -128,7 +128,7 @@ TEST_F(BestTimesTest, ARecordThatCannotBeReadWholeIsKeptAsideToldAndAWinStartsAF
     }
 }
 
-TEST_F(BestTimesTest, AKeptGhostsTimeIsTakenOnlyWhereALostRecordLeftALevelWithoutABest) {
+TEST_F(BestTimesTest, AGhostsTimeIsTakenOnlyWhereALostRecordLeftNoBest) {
     store(value("level1", "number", "11567"));
     EXPECT_FALSE(open().takeGhostTime(2, 13000)) << "a record read whole has every best it holds";
     std::ofstream(dir / "FrostwheelBests.xml")
