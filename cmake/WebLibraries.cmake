@@ -22,6 +22,9 @@ fw_web_archive(fw_web_sdl_mixer libSDL2_mixer.a)
 fw_web_archive(fw_web_freetype libfreetype.a)
 fw_web_archive(fw_web_png libpng16.a)
 fw_web_archive(fw_web_zlib libz.a)
+# The picture decoder reads PNG with libpng, as the desktop build does through find_package(PNG).
+add_library(PNG::PNG INTERFACE IMPORTED GLOBAL)
+set_target_properties(PNG::PNG PROPERTIES INTERFACE_LINK_LIBRARIES "fw_web_png;fw_web_zlib")
 add_library(PkgConfig::SDL2_EXTRA INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::SDL2_EXTRA PROPERTIES INTERFACE_LINK_LIBRARIES
   "fw_web_sdl_image;fw_web_sdl_ttf;fw_web_sdl_mixer;fw_web_freetype;fw_web_png;fw_web_zlib;SDL2::SDL2")

@@ -40,9 +40,10 @@ fi
 sweep() { [ -z "$locked" ] || rm -rf "$@"; }
 
 # --- Tools -----------------------------------------------------------------------------------
-# emscripten, the desktop build's stb headers (the picture decoder is header-only), dpkg-source
-# and ImageMagick-free sound packing need nothing else. node is the machine's own when it has
-# one: Debian's npm conflicts with a node that is not Debian's.
+# emscripten, the desktop build's stb headers (the picture decoder reads JPEG and GIF with them,
+# header-only; PNG with the libpng built below), dpkg-source and ImageMagick-free sound packing
+# need nothing else. node is the machine's own when it has one: Debian's npm conflicts with a node
+# that is not Debian's.
 need=(emscripten dpkg-dev cmake libstb-dev fonts-dejavu-core vorbis-tools)
 command -v node > /dev/null 2>&1 || need+=(nodejs)
 missing=()

@@ -2,7 +2,7 @@
 # Installs what Frostwheel needs to build, run and test on Debian 12, if it is missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-          libbox2d-dev libpugixml-dev libcurl4-openssl-dev libstb-dev fonts-dejavu-core libgtest-dev libbenchmark-dev
+          libbox2d-dev libpugixml-dev libcurl4-openssl-dev libpng-dev libstb-dev fonts-dejavu-core libgtest-dev libbenchmark-dev
           appstream desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do

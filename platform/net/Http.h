@@ -27,6 +27,16 @@ struct NetSettings {
     /// Pictures are shown at most about 930 pixels wide (the panel on a 1080p screen): a larger
     /// one is scaled down on arrival to fit this side.
     int fitPictureSide = 1024;
+    /// The most decoded picture memory (width x height x 4 bytes a picture) that a client's
+    /// pictures hold together, shared out in the order the requests were made (PictureBudget has
+    /// the rules): a picture that would pass it is refused as CannotDecode, without being decoded.
+    /// One picture of the largest size (MAX_PICTURE_SIDE square) takes 64 MiB, so keep it at that or
+    /// more; the default leaves about fifty panel-sized pictures beside one of those.
+    std::size_t pictureBudgetBytes = 96 * 1024 * 1024;
+    /// Pictures decoded at once, each with its codec's working memory besides its pixels (a few
+    /// rows for a PNG, up to 12 bytes a pixel for a JPEG). The desktop decodes on this many
+    /// threads; a page decodes one at a time on its only thread.
+    int pictureDecoders = 2;
 };
 
 struct TextOutcome {
@@ -37,7 +47,7 @@ struct TextOutcome {
 
 struct PictureOutcome {
     bool ok = false;     ///< the whole body arrived with a status below 400
-    std::string error;
+    std::string error;   ///< why not, when not ok; why a picture that arrived was refused, when one was
     DecodedPicture decoded;  ///< how the body sorted (meaningful when ok)
 };
 
@@ -52,7 +62,8 @@ public:
     /// (at the next `deliver`, never inside this call). Ids are never 0.
     virtual RequestId fetchText(const std::string& url, TextHandler done) = 0;
     virtual RequestId fetchPicture(const std::string& url, PictureHandler done) = 0;
-    /// Drops a request: its handler is never called. Unknown or finished ids are ignored.
+    /// Drops a request: its handler is never called. Unknown or finished ids are ignored (a picture
+    /// already handed out stays the game's, and counts in the budget while a handle to it lives).
     virtual void cancel(RequestId id) = 0;
     /// Moves the transfers on without blocking and queues the outcomes of those that ended.
     virtual void pump() = 0;

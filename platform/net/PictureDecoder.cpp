@@ -1,23 +1,13 @@
 #include "platform/net/PictureDecoder.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-// Only the formats a feed may carry, read from memory: less of stb_image is compiled in, and
-// nothing in it can open a file.
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_GIF
-#define STBI_NO_STDIO
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include "platform/net/DecodeMemory.h"
+#include "platform/net/PngDecoder.h"
+#include "platform/net/StbDecoder.h"
 
 namespace fw {
 
@@ -27,20 +17,59 @@ bool startsWith(std::string_view bytes, std::string_view magic) {
     return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
 }
 
-bool looksLikeRaster(std::string_view bytes) {
+enum class Format { None, Png, Jpeg, Gif };
+
+Format formatOf(std::string_view bytes) {
     using namespace std::string_view_literals;
-    return startsWith(bytes, "\x89PNG\r\n\x1a\n"sv) || startsWith(bytes, "\xFF\xD8\xFF"sv) ||
-           startsWith(bytes, "GIF87a"sv) || startsWith(bytes, "GIF89a"sv);
+    if (startsWith(bytes, "\x89PNG\r\n\x1a\n"sv)) return Format::Png;
+    if (startsWith(bytes, "\xFF\xD8\xFF"sv)) return Format::Jpeg;
+    if (startsWith(bytes, "GIF87a"sv) || startsWith(bytes, "GIF89a"sv)) return Format::Gif;
+    return Format::None;
+}
+
+// Reading a header takes a few kilobytes (stb_image's JPEG state is the largest).
+constexpr std::size_t HEADER_MEMORY = 1024 * 1024;
+
+std::optional<PictureSize> readSize(Format format, std::string_view bytes) {
+    DecodeMemory memory(HEADER_MEMORY);
+    std::optional<PictureSize> size =
+        format == Format::Png ? readPngSize(bytes, memory) : readStbSize(bytes, memory);
+    if (!size || size->width <= 0 || size->height <= 0 || size->width > MAX_PICTURE_SIDE ||
+        size->height > MAX_PICTURE_SIDE)
+        return std::nullopt;
+    return size;
+}
+
+std::size_t pixelBytes(PictureSize size) { return std::size_t(size.width) * std::size_t(size.height) * 4; }
+
+bool sameSize(PictureSize a, PictureSize b) { return a.width == b.width && a.height == b.height; }
+
+/// The most a decode of a picture of `size` may hold: its pixels (and their scaled copy,
+/// `scaledBytes`) and the codec's working memory, with room to spare. libpng needs two rows of at
+/// most 8 bytes a pixel, its inflater (under 50 KB) and a pointer a row; stb_image's JPEG decoder
+/// up to 12 bytes a pixel (coefficients and planes of four components) beside its output, which
+/// the ceiling allows twice over.
+std::size_t decodeCeiling(Format format, PictureSize size, std::size_t scaledBytes) {
+    const std::size_t w = size.width, h = size.height;
+    const std::size_t pictures = pixelBytes(size) + scaledBytes;
+    if (format == Format::Png) return pictures + 32 * w + 8 * h + 512 * 1024;
+    return pictures + 24 * (w + 32) * (h + 32) + 1024 * 1024;
 }
 
 }  // namespace
 
+PictureSize fittedSize(PictureSize size, int fitSide) {
+    if (fitSide <= 0 || (size.width <= fitSide && size.height <= fitSide)) return size;
+    const double scale = std::min(double(fitSide) / size.width, double(fitSide) / size.height);
+    return {std::max(1, static_cast<int>(std::lround(size.width * scale))),
+            std::max(1, static_cast<int>(std::lround(size.height * scale)))};
+}
+
 PicturePtr fitPicture(const PicturePtr& picture, int fitSide) {
     if (!picture || fitSide <= 0 || (picture->width <= fitSide && picture->height <= fitSide)) return picture;
     const int sw = picture->width, sh = picture->height;
-    const double scale = std::min(double(fitSide) / sw, double(fitSide) / sh);
-    const int dw = std::max(1, static_cast<int>(std::lround(sw * scale)));
-    const int dh = std::max(1, static_cast<int>(std::lround(sh * scale)));
+    const PictureSize fitted = fittedSize({sw, sh}, fitSide);
+    const int dw = fitted.width, dh = fitted.height;
     auto out = std::make_shared<Picture>();
     out->width = dw;
     out->height = dh;
@@ -69,26 +98,36 @@ PicturePtr fitPicture(const PicturePtr& picture, int fitSide) {
     return out;
 }
 
-DecodedPicture decodePicture(std::string_view bytes, int fitSide) {
-    if (!looksLikeRaster(bytes)) return {PictureContent::NotRaster, nullptr};
+std::optional<PictureSize> declaredPictureSize(std::string_view bytes) {
+    const Format format = formatOf(bytes);
+    if (format == Format::None) return std::nullopt;
+    return readSize(format, bytes);
+}
+
+std::size_t declaredPictureBytes(std::string_view bytes) {
+    const std::optional<PictureSize> size = declaredPictureSize(bytes);
+    return size ? pixelBytes(*size) : 0;
+}
+
+DecodedPicture decodePicture(std::string_view bytes, int fitSide, DecodeCost* cost) {
+    const Format format = formatOf(bytes);
+    if (format == Format::None) return {PictureContent::NotRaster, nullptr};
     const DecodedPicture cannot{PictureContent::CannotDecode, nullptr};
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return cannot;
-
-    auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    int len = static_cast<int>(bytes.size());
-    int w = 0, h = 0, channels = 0;
     // The header alone tells the size: a few bytes must not make us allocate gigabytes.
-    if (!stbi_info_from_memory(data, len, &w, &h, &channels)) return cannot;
-    if (w <= 0 || h <= 0 || w > MAX_PICTURE_SIDE || h > MAX_PICTURE_SIDE) return cannot;
+    const std::optional<PictureSize> size = readSize(format, bytes);
+    if (!size) return cannot;
 
-    stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
-    if (!pixels) return cannot;
-    auto picture = std::make_shared<Picture>();
-    picture->width = w;
-    picture->height = h;
-    picture->rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    stbi_image_free(pixels);
-    return {PictureContent::Raster, fitPicture(picture, fitSide)};
+    const PictureSize fitted = fittedSize(*size, fitSide);
+    const std::size_t scaledBytes = sameSize(fitted, *size) ? 0 : pixelBytes(fitted);
+    DecodeMemory memory(decodeCeiling(format, *size, scaledBytes));
+    std::shared_ptr<Picture> picture =
+        format == Format::Png ? decodePng(bytes, memory) : decodeStb(bytes, memory);
+    PicturePtr shown;
+    if (picture && sameSize({picture->width, picture->height}, *size) && memory.take(scaledBytes))
+        shown = fitPicture(picture, fitSide);
+    if (cost) cost->peakBytes = memory.peak();
+    if (!shown) return cannot;
+    return {PictureContent::Raster, shown};
 }
 
 }  // namespace fw

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/net/PictureBudget.h"
+
 namespace fw {
 
 namespace {
@@ -36,14 +38,20 @@ struct FetchHttpClient::Impl {
         std::string body;
         TextHandler onText;
         PictureHandler onPicture;
+        bool refused = false;  ///< a picture the budget turned away: not decoded
     };
+
+    explicit Impl(const NetSettings& s) : settings(s), budget(s.pictureBudgetBytes) {}
 
     NetSettings settings;
     RequestId nextId = 1;
     std::map<RequestId, std::unique_ptr<Request>> running;
     std::deque<Ended> ended;
     std::deque<Ended> delivering;  ///< the outcomes `deliver` is handing on
-    int fitSide = 1024;
+    // Pictures that arrived whole wait for their turn in the budget, in the order they were asked
+    // for; they are decoded at delivery, one at a time.
+    PictureBudget budget;
+    std::map<RequestId, PictureHandler> arrivedPictures;
 
     RequestId start(const std::string& url, Kind kind, TextHandler text, PictureHandler picture) {
         auto r = std::make_unique<Request>();
@@ -54,6 +62,7 @@ struct FetchHttpClient::Impl {
         r->onText = std::move(text);
         r->onPicture = std::move(picture);
         const RequestId id = r->id;
+        if (kind == Kind::Picture) budget.made(id);
         if (!isWebAddress(url)) {
             finish(*r, false, "refused: not an http or https address (" + printableLink(url) + ")", {});
             return id;
@@ -73,9 +82,30 @@ struct FetchHttpClient::Impl {
         return id;
     }
 
-    /// Queues the outcome and forgets the request (the caller closes its fetch, if any).
+    /// Queues the outcome and forgets the request (the caller closes its fetch, if any). A picture
+    /// that arrived waits for its turn in the budget instead.
     void finish(Request& r, bool ok, std::string error, std::string body) {
-        ended.push_back({r.id, r.kind, ok, std::move(error), std::move(body), std::move(r.onText), std::move(r.onPicture)});
+        if (r.kind == Kind::Picture && ok) {
+            budget.arrived(r.id, std::move(body));
+            arrivedPictures.emplace(r.id, std::move(r.onPicture));
+            return;
+        }
+        if (r.kind == Kind::Picture) budget.forget(r.id);
+        ended.push_back({r.id, r.kind, ok, std::move(error), std::move(body), std::move(r.onText), std::move(r.onPicture),
+                         false});
+    }
+
+    /// Moves the pictures whose turn has come into the outcomes, in the order they were asked for.
+    void judgePictures() {
+        while (std::optional<PictureBudget::Turn> turn = budget.nextTurn()) {
+            auto node = arrivedPictures.extract(turn->id);
+            if (node.empty()) continue;
+            std::string error, body;
+            if (turn->admitted) body = std::move(turn->body);
+            else error = "refused: past the picture budget of " + std::to_string(settings.pictureBudgetBytes) + " bytes";
+            ended.push_back({turn->id, Kind::Picture, true, std::move(error), std::move(body), {}, std::move(node.mapped()),
+                             !turn->admitted});
+        }
     }
 
     void close(Request& r) {
@@ -125,10 +155,7 @@ struct FetchHttpClient::Impl {
     }
 };
 
-FetchHttpClient::FetchHttpClient(NetSettings settings) : m_impl(std::make_unique<Impl>()) {
-    m_impl->settings = settings;
-    m_impl->fitSide = settings.fitPictureSide;
-}
+FetchHttpClient::FetchHttpClient(NetSettings settings) : m_impl(std::make_unique<Impl>(settings)) {}
 
 FetchHttpClient::~FetchHttpClient() {
     for (auto& [id, r] : m_impl->running) m_impl->close(*r);
@@ -143,19 +170,24 @@ HttpClient::RequestId FetchHttpClient::fetchPicture(const std::string& url, Pict
 }
 
 void FetchHttpClient::cancel(RequestId id) {
+    bool known = false;
     auto it = m_impl->running.find(id);
     if (it != m_impl->running.end()) {
         m_impl->close(*it->second);
         m_impl->running.erase(it);
+        known = true;
     }
     auto same = [id](const Impl::Ended& e) { return e.id == id; };
-    std::erase_if(m_impl->ended, same);
-    std::erase_if(m_impl->delivering, same);
+    known |= std::erase_if(m_impl->ended, same) + std::erase_if(m_impl->delivering, same) > 0;
+    known |= m_impl->arrivedPictures.erase(id) > 0;
+    // One already delivered is the game's: its picture counts for as long as the game keeps it.
+    if (known) m_impl->budget.forget(id);
 }
 
 void FetchHttpClient::deliver() {
     // A handler may start or cancel requests: only what had ended before this call is handed
     // on, and what a handler cancels is not.
+    m_impl->judgePictures();
     auto& queue = m_impl->delivering;
     queue.swap(m_impl->ended);
     while (!queue.empty()) {
@@ -163,16 +195,26 @@ void FetchHttpClient::deliver() {
         queue.pop_front();
         if (e.kind == Kind::Text) {
             if (e.onText) e.onText(TextOutcome{e.ok, e.error, std::move(e.body)});
+        } else if (e.refused) {
+            if (e.onPicture) e.onPicture(PictureOutcome{true, e.error, {PictureContent::CannotDecode, nullptr}});
+        } else if (e.ok) {
+            DecodedPicture decoded = decodePicture(e.body, m_impl->settings.fitPictureSide);
+            e.body = {};
+            PictureOutcome outcome{true, "", m_impl->budget.handOut(e.id, std::move(decoded))};
+            if (e.onPicture) e.onPicture(outcome);
         } else if (e.onPicture) {
-            PictureOutcome outcome{e.ok, e.error, {}};
-            if (e.ok) outcome.decoded = decodePicture(e.body, m_impl->fitSide);
-            e.onPicture(outcome);
+            e.onPicture(PictureOutcome{false, e.error, {}});
         }
     }
 }
 
-std::size_t FetchHttpClient::active() const { return m_impl->running.size(); }
+std::size_t FetchHttpClient::active() const { return m_impl->running.size() + m_impl->arrivedPictures.size(); }
 
-bool FetchHttpClient::settle(double) { return m_impl->running.empty(); }
+void FetchHttpClient::pump() { m_impl->judgePictures(); }
+
+bool FetchHttpClient::settle(double) {
+    pump();
+    return active() == 0;
+}
 
 }  // namespace fw

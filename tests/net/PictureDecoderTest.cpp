@@ -121,3 +121,117 @@ TEST(PictureDecoder, ScalingDownWeighsColoursByTheirCover) {
 
 }  // namespace
 }  // namespace fw
+
+// stb_image's PNG reader, compiled here on its own: a second opinion on the pixels libpng gives.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <zlib.h>
+
+#include "tests/net/TestPng.h"
+
+namespace fw {
+namespace {
+
+std::vector<std::uint8_t> stbReference(const std::string& png) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), int(png.size()), &w, &h, &n, 4);
+    if (!pixels) return {};
+    std::vector<std::uint8_t> rgba(pixels, pixels + std::size_t(w) * h * 4);
+    stbi_image_free(pixels);
+    return rgba;
+}
+
+TEST(PictureDecoder, EveryKindOfPngDecodesToTheSamePixelsAsWithStbImage) {
+    using P = testing::NoisePng;
+    const P cases[] = {
+        {.depth = 1, .colour = 0},
+        {.depth = 2, .colour = 0, .transparency = true},
+        {.depth = 4, .colour = 0},
+        {.depth = 8, .colour = 0, .transparency = true},
+        {.depth = 16, .colour = 0, .transparency = true},
+        {.depth = 8, .colour = 4},
+        {.depth = 16, .colour = 4},
+        {.depth = 8, .colour = 2},
+        {.depth = 8, .colour = 2, .transparency = true},
+        {.depth = 16, .colour = 2, .transparency = true},
+        {.depth = 8, .colour = 6},
+        {.depth = 16, .colour = 6},
+        {.depth = 1, .colour = 3},
+        {.depth = 2, .colour = 3, .transparency = true},
+        {.depth = 4, .colour = 3},
+        {.depth = 8, .colour = 3, .transparency = true},
+        {.width = 37, .height = 29, .depth = 8, .colour = 2, .interlaced = true},
+        {.width = 37, .height = 29, .depth = 2, .colour = 3, .interlaced = true, .transparency = true},
+        {.width = 37, .height = 29, .depth = 16, .colour = 0, .interlaced = true},
+        {.width = 1, .height = 1, .depth = 16, .colour = 6, .interlaced = true},
+        {.width = 3, .height = 2, .depth = 4, .colour = 0, .interlaced = true, .transparency = true},
+    };
+    for (const P& c : cases) {
+        SCOPED_TRACE("colour " + std::to_string(c.colour) + ", depth " + std::to_string(c.depth) +
+                     (c.interlaced ? ", interlaced" : "") + (c.transparency ? ", tRNS" : "") + ", " +
+                     std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::string png = testing::noisePng(c);
+        const std::vector<std::uint8_t> expected = stbReference(png);
+        ASSERT_FALSE(expected.empty()) << "the reference could not read the test's own file";
+        DecodedPicture d = decodePicture(png);
+        ASSERT_EQ(d.content, PictureContent::Raster);
+        EXPECT_EQ(d.picture->width, c.width);
+        EXPECT_EQ(d.picture->height, c.height);
+        EXPECT_TRUE(d.picture->rgba == expected) << "the pixels differ from stb_image's";
+    }
+}
+
+TEST(PictureDecoder, TheTestsBombInflatesToWhatItSays) {
+    const std::string stream = testing::zerosStream(3);
+    std::vector<unsigned char> out(4 << 20);
+    uLongf size = static_cast<uLongf>(out.size());
+    ASSERT_EQ(uncompress(out.data(), &size, reinterpret_cast<const Bytef*>(stream.data()), uLong(stream.size())), Z_OK);
+    EXPECT_EQ(size, 3u << 20);
+    EXPECT_EQ(std::count(out.begin(), out.begin() + size, 0), std::ptrdiff_t(size));
+    EXPECT_LT(stream.size(), 8u << 10) << "about a thousandth";
+}
+
+TEST(PictureDecoder, ImageDataThatDoesNotEndWithTheDeclaredImageIsRefusedUninflated) {
+    const std::size_t picture = 64 * 64 * 4;
+    struct Case {
+        const char* name;
+        std::string png;
+        PictureContent content;
+    } cases[] = {
+        {"exactly the image", testing::noisePng({.width = 64, .height = 64, .colour = 6}), PictureContent::Raster},
+        {"a byte short", testing::noisePng({.width = 64, .height = 64, .colour = 6, .dataBeyondImage = -1}),
+         PictureContent::CannotDecode},
+        {"a byte more", testing::noisePng({.width = 64, .height = 64, .colour = 6, .dataBeyondImage = 1}),
+         PictureContent::CannotDecode},
+        {"interlaced, exactly", testing::noisePng({.width = 64, .height = 64, .colour = 6, .interlaced = true}),
+         PictureContent::Raster},
+        {"interlaced, a byte short",
+         testing::noisePng({.width = 64, .height = 64, .colour = 6, .interlaced = true, .dataBeyondImage = -1}),
+         PictureContent::CannotDecode},
+        {"interlaced, a byte more",
+         testing::noisePng({.width = 64, .height = 64, .colour = 6, .interlaced = true, .dataBeyondImage = 1}),
+         PictureContent::CannotDecode},
+        {"7 GiB more, in 7 MB", testing::pngBomb(7 * 1024), PictureContent::CannotDecode},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(declaredPictureBytes(c.png), picture);
+        DecodeCost cost;
+        DecodedPicture d = decodePicture(c.png, 0, &cost);
+        EXPECT_EQ(d.content, c.content);
+        // The picture's 16 KB, libpng's rows and its inflater's window: never the data's size.
+        EXPECT_GE(cost.peakBytes, picture);
+        EXPECT_LE(cost.peakBytes, picture + 256 * 1024);
+    }
+}
+
+}  // namespace
+}  // namespace fw

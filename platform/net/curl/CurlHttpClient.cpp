@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <future>
 #include <map>
 #include <utility>
 #include <vector>
+
+#include "platform/net/PictureBudget.h"
+#include "platform/net/curl/PictureWorkers.h"
 
 namespace fw {
 
@@ -51,6 +53,13 @@ std::string tooLarge(std::size_t maxBytes) { return "larger than " + std::to_str
 }  // namespace
 
 struct CurlHttpClient::Impl {
+    explicit Impl(const NetSettings& s)
+        : settings(s),
+          budget(s.pictureBudgetBytes),
+          workers(s.pictureDecoders, [fit = s.fitPictureSide](const std::string& body) {
+              return decodePicture(body, fit);
+          }) {}
+
     NetSettings settings;
     CURLM* multi = nullptr;
     RequestId lastId = 0;
@@ -58,16 +67,14 @@ struct CurlHttpClient::Impl {
     // Ended requests waiting for `deliver`: each one's handler call, and the order they ended in.
     std::map<RequestId, std::function<void()>> ready;
     std::vector<RequestId> readyOrder;
-    // Pictures that arrived whole and are being decoded away from the game thread (a large one
-    // takes longer than a frame), and decodes whose request was cancelled meanwhile.
-    struct Decoding {
-        RequestId id = 0;
-        PictureHandler done;
-        std::future<DecodedPicture> picture;
-    };
-    std::vector<Decoding> decoding;
-    std::vector<std::future<DecodedPicture>> abandoned;
+    // Pictures that arrived whole: they wait for their turn in the budget, then are decoded away
+    // from the game thread (a large one takes longer than a frame), a few at a time.
+    PictureBudget budget;
+    PictureWorkers workers;
+    std::map<RequestId, PictureHandler> pictures;  ///< past the wire, not yet ready
+    void judgePictures();
     void collectDecoded();
+    void queueReady(RequestId id, std::function<void()> call);
 
     RequestId start(const std::string& url, std::unique_ptr<Transfer> t);
     bool configure(Transfer& t, const std::string& url);
@@ -76,10 +83,9 @@ struct CurlHttpClient::Impl {
     void queueOutcome(Transfer& t, bool ok, std::string error);
 };
 
-CurlHttpClient::CurlHttpClient(NetSettings settings) : m_impl(std::make_unique<Impl>()) {
+CurlHttpClient::CurlHttpClient(NetSettings settings) : m_impl(std::make_unique<Impl>(settings)) {
     // Once per process, before any handle exists; never undone, as other clients may follow.
     static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    m_impl->settings = settings;
     if (curlReady) m_impl->multi = curl_multi_init();
 }
 
@@ -107,6 +113,7 @@ HttpClient::RequestId CurlHttpClient::fetchPicture(const std::string& url, Pictu
 HttpClient::RequestId CurlHttpClient::Impl::start(const std::string& url, std::unique_ptr<Transfer> t) {
     t->id = ++lastId;
     RequestId id = t->id;
+    if (t->kind == Kind::Picture) budget.made(id);
     // Refusals wait in the queue like any outcome, so a handler never runs inside a fetch call.
     if (!isWebAddress(url)) {
         queueOutcome(*t, false, "not an http or https address");
@@ -177,60 +184,74 @@ void CurlHttpClient::Impl::queueOutcome(Transfer& t, bool ok, std::string error)
         };
     } else {
         if (ok) {
-            const int fit = settings.fitPictureSide;
-            decoding.push_back({t.id, std::move(t.onPicture),
-                                std::async(std::launch::async, [body = std::move(t.body), fit] {
-                                    return decodePicture(body, fit);
-                                })});
+            budget.arrived(t.id, std::move(t.body));
+            pictures.emplace(t.id, std::move(t.onPicture));
             return;
         }
+        budget.forget(t.id);
         PictureOutcome outcome{false, std::move(error), {}};
         call = [done = std::move(t.onPicture), outcome = std::move(outcome)] {
             if (done) done(outcome);
         };
     }
-    ready.emplace(t.id, std::move(call));
-    readyOrder.push_back(t.id);
+    queueReady(t.id, std::move(call));
+}
+
+void CurlHttpClient::Impl::queueReady(RequestId id, std::function<void()> call) {
+    ready.emplace(id, std::move(call));
+    readyOrder.push_back(id);
 }
 
 void CurlHttpClient::cancel(RequestId id) {
-    if (auto it = m_impl->transfers.find(id); it != m_impl->transfers.end()) {
-        m_impl->release(*it->second);
-        m_impl->transfers.erase(it);
+    Impl& m = *m_impl;
+    if (auto it = m.transfers.find(id); it != m.transfers.end()) {
+        m.release(*it->second);
+        m.transfers.erase(it);
+        m.budget.forget(id);
         return;
     }
-    m_impl->ready.erase(id);  // its place in readyOrder is skipped by deliver
-    auto& d = m_impl->decoding;
-    for (auto it = d.begin(); it != d.end(); ++it) {
-        if (it->id != id) continue;
-        // Waiting for the decoder here could hold up a frame: it finishes on its own.
-        m_impl->abandoned.push_back(std::move(it->picture));
-        d.erase(it);
-        return;
+    // A decoded picture waiting for `deliver` still holds its charge; one past the wire may be
+    // waiting for its turn or being decoded. The ready entry's place in readyOrder is skipped.
+    const bool known = m.ready.erase(id) + m.pictures.erase(id) > 0;
+    if (!known) return;  // ended and heard: its picture, if any, is the game's now
+    m.workers.drop(id);
+    m.budget.forget(id);
+}
+
+void CurlHttpClient::Impl::judgePictures() {
+    // A cancelled decode still holds its memory: no picture is let in beside it until it ends.
+    if (workers.decodingDropped()) return;
+    while (std::optional<PictureBudget::Turn> turn = budget.nextTurn()) {
+        if (turn->admitted) {
+            workers.add(turn->id, std::move(turn->body));
+            continue;
+        }
+        auto node = pictures.extract(turn->id);
+        if (node.empty()) continue;
+        const std::string why = "refused: past the picture budget of " + std::to_string(settings.pictureBudgetBytes) + " bytes";
+        PictureOutcome refused{true, why, {PictureContent::CannotDecode, nullptr}};
+        queueReady(turn->id, [done = std::move(node.mapped()), refused = std::move(refused)] {
+            if (done) done(refused);
+        });
     }
 }
 
 void CurlHttpClient::Impl::collectDecoded() {
-    auto isDone = [](std::future<DecodedPicture>& f) {
-        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    };
-    std::erase_if(abandoned, isDone);
-    for (auto it = decoding.begin(); it != decoding.end();) {
-        if (!isDone(it->picture)) {
-            ++it;
-            continue;
-        }
-        PictureOutcome outcome{true, "", it->picture.get()};
-        ready.emplace(it->id, [done = std::move(it->done), outcome = std::move(outcome)] {
+    for (auto& finished : workers.takeFinished()) {
+        const RequestId id = finished.first;
+        auto node = pictures.extract(id);
+        if (node.empty()) continue;
+        // The picture joins the budget's ledger as the game gets it, not before.
+        queueReady(id, [this, id, done = std::move(node.mapped()), decoded = std::move(finished.second)]() mutable {
+            PictureOutcome outcome{true, "", budget.handOut(id, std::move(decoded))};
             if (done) done(outcome);
         });
-        readyOrder.push_back(it->id);
-        it = decoding.erase(it);
     }
 }
 
 void CurlHttpClient::pump() {
     m_impl->collectDecoded();
+    m_impl->judgePictures();
     if (!m_impl->multi || m_impl->transfers.empty()) return;
     int running = 0;
     curl_multi_perform(m_impl->multi, &running);
@@ -243,6 +264,7 @@ void CurlHttpClient::pump() {
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
         if (t) m_impl->finish(reinterpret_cast<Transfer*>(t)->id, result);
     }
+    m_impl->judgePictures();
     m_impl->collectDecoded();
 }
 
@@ -255,7 +277,7 @@ void CurlHttpClient::deliver() {
     }
 }
 
-std::size_t CurlHttpClient::active() const { return m_impl->transfers.size() + m_impl->decoding.size(); }
+std::size_t CurlHttpClient::active() const { return m_impl->transfers.size() + m_impl->pictures.size(); }
 
 bool CurlHttpClient::settle(double maxSeconds) {
     using Clock = std::chrono::steady_clock;

@@ -10,8 +10,11 @@ namespace fw {
 
 /// Fetches over http and https only, with the time and size limits of each kind of request and
 /// at most `maxRedirects` redirects (to http or https only). A status of 400 or more is a failure.
+/// Pictures that arrived take their turns in the picture budget in the order they were asked for
+/// (`pictureBudgetBytes`), and are decoded on at most `pictureDecoders` threads of the client's.
 /// Handlers run only inside `deliver`, in the order the requests ended; a handler may start or
-/// cancel requests. Destroying the client drops every request without calling its handler.
+/// cancel requests. Destroying the client drops every request without calling its handler (and
+/// waits for the decodes under way).
 class CurlHttpClient : public HttpClient {
 public:
     explicit CurlHttpClient(NetSettings settings = {});
