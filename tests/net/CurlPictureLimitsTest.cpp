@@ -31,7 +31,7 @@ std::vector<Heard> fetchAll(CurlHttpClient& client, const std::vector<std::strin
     return heard;
 }
 
-TEST(CurlPictureLimits, SixBombsInAFeedAreRefusedAndThePicturesBesideThemStillDecode) {
+TEST(CurlPictureLimits, SixBombsInAFeedAreRefusedAndThePicturesBesideThemDecode) {
     // 64x64 declared, 7 GiB of image data in about 7 MB: just under the download limit.
     const std::string bomb = testing::pngBomb(7 * 1024);
     const NetSettings settings;
@@ -59,7 +59,7 @@ TEST(CurlPictureLimits, SixBombsInAFeedAreRefusedAndThePicturesBesideThemStillDe
     }
 }
 
-TEST(CurlPictureLimits, TheBudgetRefusesTheFirstPictureInRequestOrderThatPassesItHoweverTheyArrive) {
+TEST(CurlPictureLimits, TheBudgetRefusesTheFirstInRequestOrderHoweverTheyArrive) {
     // 300x200 and 2048x1024 fit, a second 300x200 passes the budget, 5x4 fits in what is left.
     const std::size_t budget = 300 * 200 * 4 + 2048 * 1024 * 4 + 5 * 4 * 4 + 100;
     const std::vector<std::string> pictures = {"/png/300x200", "/png/2048x1024", "/png/300x200", "/png/5x4"};

@@ -33,7 +33,7 @@ std::vector<Verdict> takeTurns(PictureBudget& budget) {
     return verdicts;
 }
 
-TEST(PictureBudget, RefusesTheFirstPictureInRequestOrderThatPassesItWhateverOrderTheBodiesArriveIn) {
+TEST(PictureBudget, RefusesTheFirstInRequestOrderThatPassesItWhateverArrivesFirst) {
     // 400 + 1600 bytes fit, the third (1600 more) passes the budget, the fourth (100) fits again.
     const std::string bodies[] = {declaring(10, 10), declaring(20, 20), declaring(20, 20), declaring(5, 5)};
     const std::vector<Verdict> expected = {{1, true}, {2, true}, {3, false}, {4, true}};
@@ -103,7 +103,7 @@ TEST(PictureBudget, AnEarlierPictureCountsAsItStoodWhenTheLaterRequestWasMade) {
     }
 }
 
-TEST(PictureBudget, AHandedOutPictureCountsWhileAnyCopyOfItLivesAndMayOutliveTheBudget) {
+TEST(PictureBudget, AHandedOutPictureCountsWhileAnyCopyOfItLives) {
     auto budget = std::make_unique<PictureBudget>(1000);
     budget->made(1);
     budget->arrived(1, declaring(15, 15));

@@ -199,7 +199,7 @@ TEST(PictureDecoder, TheTestsBombInflatesToWhatItSays) {
     EXPECT_LT(stream.size(), 8u << 10) << "about a thousandth";
 }
 
-TEST(PictureDecoder, ImageDataThatDoesNotEndWithTheDeclaredImageIsRefusedUninflated) {
+TEST(PictureDecoder, DataThatDoesNotEndWithTheDeclaredImageIsRefusedUninflated) {
     const std::size_t picture = 64 * 64 * 4;
     struct Case {
         const char* name;
