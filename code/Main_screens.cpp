@@ -30,6 +30,8 @@ void Main::playGame(double level, bool fromMenu) {
 
 void Main::showInstructions() {
     screens.instructionScreen = addStage("Instructions");
+    // Its second frame leads with the touch controls, in words a phone's screen shows large enough.
+    if (m_shared.run.touchDevice) screens.instructionScreen->gotoAndStop(2);
     subscribeButtons(screens.instructionScreen, {"playInstr", "moreg"});
 }
 
