@@ -39,7 +39,10 @@ void Main::selectLevel() {
     m_ads.addAds();
     screens.selectLevelScreen = addStage("SelectLevel");
     subscribeButtons(screens.selectLevelScreen, {"playSelectLvl", "moreg", "ghostBtn"});
-    m_bestRides->showTileMedals(*screens.selectLevelScreen, static_cast<int>(progress.selectableLevel));
+    const int open = static_cast<int>(progress.selectableLevel);
+    m_bestRides->showTileMedals(*screens.selectLevelScreen, open);
+    m_bestRides->followSelectFocus(m_platform.stage, *screens.selectLevelScreen, static_cast<int>(m_shared.currentLevel),
+                                   open);
     m_bestRides->showGhostSwitch(*screens.selectLevelScreen);
 }
 
