@@ -1,5 +1,5 @@
 // frostwheel-sim: the real game on the headless backend, driven by a script.
-// Usage: frostwheel-sim [--screen WxH] [--data DIR] [--seed N] [--feed URL] [--device android|ios]
+// Usage: frostwheel-sim [--screen WxH] [--data DIR] [--seed N] [--feed URL] [--device android|ios] [--touch]
 //                       [--ads unsupported|supported] [--net-timeout SECONDS] [SCRIPT]  (stdin without SCRIPT)
 //        frostwheel-sim --levels
 
@@ -27,7 +27,7 @@ constexpr double MAX_NET_TIMEOUT_S = 600;
 
 const char* const USAGE =
     "usage: frostwheel-sim [--screen WxH] [--data DIR] [--seed N] [--feed URL]\n"
-    "                      [--device android|ios] [--ads unsupported|supported]\n"
+    "                      [--device android|ios] [--touch] [--ads unsupported|supported]\n"
     "                      [--net-timeout SECONDS] [SCRIPT]\n"
     "       frostwheel-sim --levels\n"
     "  --screen WxH           full-screen size, W and H whole numbers 1..16384 (default 1280x720)\n"
@@ -36,6 +36,7 @@ const char* const USAGE =
     "  --seed N               random seed, a whole number 0..18446744073709551615 (default 1)\n"
     "  --feed URL             the promotion feed's http or https server (default: offline)\n"
     "  --device android|ios   the build's device type (default android)\n"
+    "  --touch                played by touch, as a phone's page is (default: as the desktop)\n"
     "  --ads unsupported|supported  whether the ad service reports itself supported\n"
     "  --net-timeout SECONDS  every request's time limit in plain digits, above 0 and at most 600\n"
     "  SCRIPT                 the script to run (standard input without it)\n";
@@ -108,6 +109,10 @@ int main(int argc, char** argv) {
         if (arg == "--levels") {
             std::cout << fw::levelsJson() << '\n';
             return 0;
+        }
+        if (arg == "--touch") {
+            options.touchDevice = true;
+            continue;
         }
         if (arg == "--help" || arg == "-h") {
             std::cout << USAGE << "script commands, one a line ('#' starts a comment):\n";

@@ -119,6 +119,7 @@ void startGame(bool storageLoaded) {
     // does not say.
     const std::string kind = fw::web::phoneKind();
     g.session->shared.run.TYPE_DEVICE = kind == "ios" ? fw::RunConfig::iOS_DEVICE : fw::RunConfig::ANDROID_DEVICE;
+    g.session->shared.run.touchDevice = fw::web::touchDevice();
     // The house feed comes from the page's own server.
     if (std::string folder = fw::web::pageFolderAddress(); !folder.empty())
         g.session->shared.run.promotion.feedServer = folder;

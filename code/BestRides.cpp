@@ -14,14 +14,35 @@ namespace {
 /// Where a tile's medal sits: its lower right corner, clear of the number, the padlock and the
 /// current level's star.
 constexpr double TILE_MEDAL_X = 26, TILE_MEDAL_Y = 20;
+/// The frame a game controller's focus is drawn with, a child of the stage's own container
+/// (app/shared/FocusNavigator): the game sees only where it is drawn.
+constexpr const char* FOCUS_FRAME = "padFocus";
 
-/// A best time as minutes, seconds and hundredths ("00:11.53"), cut, never rounded up, so a
-/// shown time never looks better than the ride.
-std::string bestTimeText(double ms) {
-    const long hundredths = static_cast<long>(std::floor(ms / 10));
-    char text[32];
-    std::snprintf(text, sizeof text, "%02ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
-    return text;
+/// Shows the next medal to ride for on `level` (a "NextMedal" clip), or hides it once gold is
+/// held. Returns whether it shows.
+bool showNextMedal(Clip* next, int level, std::optional<double> best) {
+    if (!next) return false;
+    auto target = nextMedal(level, best);
+    next->setVisible(target.has_value());
+    if (!target) return false;
+    next->gotoAndStop(medalFrame(target->medal));
+    if (auto t = next->child("target")) t->setText(targetTimeText(target->timeMs));
+    return true;
+}
+
+/// The level whose tile the focus frame is drawn around, or 0: the tile whose centre lies
+/// inside the frame.
+int focusedLevel(Stage& stage, const Clip& selectScreen) {
+    Clip::Ptr frame = stage.root().child(FOCUS_FRAME);
+    if (!frame || !frame->isShown()) return 0;
+    const Rect around = frame->boundsIn(nullptr);
+    for (int n = 1;; ++n) {
+        Clip::Ptr tile = selectScreen.find("containerHolder.zone1.level" + std::to_string(n));
+        if (!tile) return 0;
+        if (!tile->isShown()) continue;
+        const Rect r = tile->boundsIn(nullptr);
+        if (around.contains({r.x + r.width / 2, r.y + r.height / 2})) return n;
+    }
 }
 
 /// A kept ghost read whole, or nullopt; bytes that do not decode are set aside by their store.
@@ -136,14 +157,56 @@ std::vector<std::string> BestRides::loadReport() const {
 
 void BestRides::showBestOn(Clip& screen, int level, bool newBest, bool medalOfBest, double raceTimeMs) const {
     auto best = m_times.best(level);
-    if (auto t = screen.child("best")) t->setText(best ? "Best: " + bestTimeText(*best) : "");
-    if (auto t = screen.child("newBest")) t->setText(newBest ? "New best!" : "");
+    Clip::Ptr bestLine = screen.child("best"), newBestLine = screen.child("newBest");
+    if (bestLine) bestLine->setText(best ? "Best: " + bestTimeText(*best) : "");
+    if (newBestLine) newBestLine->setText(newBest ? "New best!" : "");
     if (auto medal = screen.child("medal")) {
         const double time = medalOfBest && best ? *best : raceTimeMs;
-        const Medal earned = medalFor(level, time);
+        const Medal earned = shownMedal(level, time);
         medal->setVisible(earned != Medal::None);
         if (earned != Medal::None) medal->gotoAndStop(medalFrame(earned));
     }
+    // Once gold is held there is nothing to ride for: the best and "New best!" move up into the
+    // target's line rather than leave it empty above them.
+    Clip::Ptr next = screen.child("next");
+    if (!next) return;
+    const double targetTop = next->boundsIn(&screen).y;
+    if (showNextMedal(next.get(), level, best) || !bestLine) return;
+    const double up = bestLine->y() - targetTop;
+    for (const Clip::Ptr& line : {bestLine, newBestLine})
+        if (line) line->setY(line->y() - up);
+}
+
+void BestRides::showLevelOn(Clip& selectScreen, int level, int openLevels) const {
+    const bool open = level >= 1 && level <= openLevels;
+    auto best = open ? m_times.best(level) : std::nullopt;
+    if (auto next = selectScreen.child("next")) {
+        if (open) showNextMedal(next.get(), level, best);
+        else next->setVisible(false);
+    }
+    if (auto t = selectScreen.child("best")) {
+        const std::string name = "Level " + std::to_string(level);
+        t->setText(!open ? "" : best ? name + " best: " + bestTimeText(*best) : name + ": not won yet");
+    }
+}
+
+void BestRides::followSelectFocus(Stage& stage, Clip& selectScreen, int currentLevel, int openLevels) {
+    std::weak_ptr<Clip> screen = selectScreen.weak_from_this();
+    auto shown = std::make_shared<int>(-1);
+    auto look = [this, &stage, screen, shown, currentLevel, openLevels] {
+        Clip::Ptr s = screen.lock();
+        if (!s || !s->onStage()) {
+            m_selectFocus.disconnect();
+            return;
+        }
+        const int focused = focusedLevel(stage, *s);
+        const int level = focused ? focused : currentLevel;
+        if (level == *shown) return;
+        *shown = level;
+        showLevelOn(*s, level, openLevels);
+    };
+    look();
+    m_selectFocus = stage.enterFrame.connect(look);
 }
 
 // Each open tile shows the medal of its best time in its corner, as a clip of its own laid over
@@ -152,7 +215,7 @@ void BestRides::showTileMedals(Clip& selectScreen, int openLevels) const {
     for (int n = 1; n <= openLevels; ++n) {
         Clip::Ptr tile = selectScreen.find("containerHolder.zone1.level" + std::to_string(n));
         auto best = m_times.best(n);
-        const Medal medal = best ? medalFor(n, *best) : Medal::None;
+        const Medal medal = best ? shownMedal(n, *best) : Medal::None;
         if (!tile || medal == Medal::None) continue;
         Clip::Ptr badge = m_catalog.make("TileMedal");
         badge->setName("medal");
@@ -180,7 +243,7 @@ void BestRides::writeState(JsonWriter& j, int level) const {
     if (best) j.value(*best);
     else j.null();
     j.key("medal");
-    if (Medal m = best ? medalFor(level, *best) : Medal::None; m != Medal::None) j.value(std::string(medalName(m)));
+    if (Medal m = best ? shownMedal(level, *best) : Medal::None; m != Medal::None) j.value(std::string(medalName(m)));
     else j.null();
     if (const GhostRider* ghost = m_ghost.get()) {
         const GhostPose& p = ghost->chassis();

@@ -15,6 +15,7 @@
 #include "platform/Storage.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/display/Catalog.h"
+#include "platform/display/Stage.h"
 
 namespace fw {
 
@@ -51,8 +52,18 @@ public:
     bool keepWin(int level, double timeMs);
 
     /// A results screen's "best", "newBest" and "medal": the medal of `raceTimeMs`, or with
-    /// `medalOfBest` the medal of the level's best.
+    /// `medalOfBest` the medal of the level's best, each time as shown (shownMedal). A screen with
+    /// a "next" ("NextMedal") shows there the next medal's target above the best; once gold is
+    /// held it hides it and the best and "New best!" move up into its line.
     void showBestOn(Clip& screen, int level, bool newBest, bool medalOfBest, double raceTimeMs) const;
+    /// The level select's "next" (the next medal's target) above its "best" ("Level 3 best:
+    /// 00:15.30", "Level 3: not won yet") for `level`; both empty for a locked level (above
+    /// `openLevels`).
+    void showLevelOn(Clip& selectScreen, int level, int openLevels) const;
+    /// Keeps those lines on the level whose tile the focus frame of a game controller is drawn
+    /// around, else on `currentLevel`: looked at now and at every tick while the screen is on the
+    /// stage, redrawn only when the level changes.
+    void followSelectFocus(Stage& stage, Clip& selectScreen, int currentLevel, int openLevels);
     /// The medal of each open tile's best (levels 1 to `openLevels`) in its corner.
     void showTileMedals(Clip& selectScreen, int openLevels) const;
     /// The level select's ghost switch shows the choice (frame 1 on, 2 off)...
@@ -87,6 +98,8 @@ private:
     std::unique_ptr<GhostRider> m_ghost;
     std::string m_ghostProblem;
     std::vector<std::string> m_ghostReports;
+    /// The level select's look at the focus, while it is up.
+    ScopedConnection m_selectFocus;
 };
 
 }  // namespace fw

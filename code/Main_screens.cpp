@@ -30,6 +30,8 @@ void Main::playGame(double level, bool fromMenu) {
 
 void Main::showInstructions() {
     screens.instructionScreen = addStage("Instructions");
+    // Its second frame leads with the touch controls, in words a phone's screen shows large enough.
+    if (m_shared.run.touchDevice) screens.instructionScreen->gotoAndStop(2);
     subscribeButtons(screens.instructionScreen, {"playInstr", "moreg"});
 }
 
@@ -37,7 +39,10 @@ void Main::selectLevel() {
     m_ads.addAds();
     screens.selectLevelScreen = addStage("SelectLevel");
     subscribeButtons(screens.selectLevelScreen, {"playSelectLvl", "moreg", "ghostBtn"});
-    m_bestRides->showTileMedals(*screens.selectLevelScreen, static_cast<int>(progress.selectableLevel));
+    const int open = static_cast<int>(progress.selectableLevel);
+    m_bestRides->showTileMedals(*screens.selectLevelScreen, open);
+    m_bestRides->followSelectFocus(m_platform.stage, *screens.selectLevelScreen, static_cast<int>(m_shared.currentLevel),
+                                   open);
     m_bestRides->showGhostSwitch(*screens.selectLevelScreen);
 }
 

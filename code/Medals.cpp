@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace fw {
 
@@ -29,6 +30,36 @@ Medal medalFor(int level, double timeMs) {
     if (timeMs <= t->silver) return Medal::Silver;
     if (timeMs <= t->bronze) return Medal::Bronze;
     return Medal::None;
+}
+
+double shownTime(double timeMs) { return std::floor(timeMs / 10) * 10; }
+
+Medal shownMedal(int level, double timeMs) { return medalFor(level, shownTime(timeMs)); }
+
+std::optional<MedalTarget> nextMedal(int level, std::optional<double> bestMs) {
+    auto t = medalTimes(level);
+    if (!t) return std::nullopt;
+    switch (bestMs ? shownMedal(level, *bestMs) : Medal::None) {
+        case Medal::None: return MedalTarget{Medal::Bronze, t->bronze};
+        case Medal::Bronze: return MedalTarget{Medal::Silver, t->silver};
+        case Medal::Silver: return MedalTarget{Medal::Gold, t->gold};
+        case Medal::Gold: break;
+    }
+    return std::nullopt;
+}
+
+std::string targetTimeText(double ms) {
+    const long tenths = static_cast<long>(std::floor(ms / 100));
+    char text[32];
+    std::snprintf(text, sizeof text, "%02ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
+    return text;
+}
+
+std::string bestTimeText(double ms) {
+    const long hundredths = static_cast<long>(std::floor(ms / 10));
+    char text[32];
+    std::snprintf(text, sizeof text, "%02ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+    return text;
 }
 
 const char* medalName(Medal medal) {

@@ -42,6 +42,9 @@ struct RunConfig {
     static constexpr const char* CATEGORY_2 = "car-bike";
     static constexpr const char* CATEGORY_3 = "platformer";
     std::string TYPE_CATEGORY = CATEGORY_2;
+    /// The device is played by touch (a phone or a tablet): the screens lead with the touch
+    /// controls and keep their words large enough for a phone held at arm's length.
+    bool touchDevice = false;
     std::string TRACK_ID = "136";
     PromotionSettings promotion;
     std::array<std::string, 8> textArray{"Nice",    "Excelent",  "Good",      "Well done",

@@ -35,6 +35,7 @@ SimRunner::SimRunner(SimOptions options)
                                               m_options.dataDir, m_options.seed);
     MainShared& shared = m_session->shared;
     shared.run.TYPE_DEVICE = m_options.device;
+    shared.run.touchDevice = m_options.touchDevice;
     if (!m_options.feedServer.empty()) shared.run.promotion.feedServer = m_options.feedServer;
     m_session->start();
     m_pads = std::make_unique<ScriptedPads>(m_session->stage);

@@ -41,6 +41,8 @@ struct SimOptions {
     std::string feedServer;
     /// The build's device type, "android" or "ios".
     std::string device = "android";
+    /// The game runs as on a touch device (a phone's page); off, as on the desktop.
+    bool touchDevice = false;
     /// The scripted ad service reports itself supported.
     bool adsSupported = false;
     NetSettings net;

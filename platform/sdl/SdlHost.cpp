@@ -26,6 +26,12 @@ constexpr double MIN_WAIT_MS = 0.5;
 constexpr double VSYNC_SPACING = 0.75;
 /// With the frame rate at 0 nothing ticks; the loop still wakes this often for `perFrame`.
 constexpr double IDLE_WAKE_MS = 1000.0 / 30;
+/// Ticks that pass after the last clip got its first place before frames are shown again: the
+/// camera follows the chassis in the tick after the display sync placed it, and drawing between
+/// ticks needs two poses of the view that both stand there.
+constexpr int SETTLE_TICKS = 2;
+/// A clip that never gets its place holds frames back no longer than this.
+constexpr int MAX_AWAITED_TICKS = 15;
 
 Key keyOf(SDL_Keycode k, char& letter) {
     letter = 0;
@@ -274,11 +280,46 @@ void SdlHost::drawNow(Stage& stage, double blend) {
     SDL_RenderSetViewport(m_renderer, &m_frame);
     const int w = m_frame.w, h = m_frame.h;
     m_draw->draw(stage, w, h, blend);
+    const SdlRenderer::DrawReport& drawn = m_draw->lastDraw();
+    if (drawn.awaitedPlace) startHold();
+    // A frame of nothing (the root between the splash and the title) or of a race not yet placed
+    // would flash between two real pictures: the window keeps the last one instead. The drawing
+    // still warms the caches for the frame that will be shown.
+    if (!drawn.drewSomething || m_hold.awaiting || m_hold.settleTicks > 0) {
+        m_hold.heldFrame = m_hold.heldFrame || drawn.drewSomething;
+        return;
+    }
+    m_hold.heldFrame = false;
     if (m_overlay.draw) {
         m_overlay.draw(m_renderer, w, h);
         if (m_overlay.look) m_overlayDrawn = m_overlay.look();
     }
     SDL_RenderPresent(m_renderer);
+    ++m_presented;
+}
+
+void SdlHost::startHold() {
+    if (m_hold.awaiting || m_hold.gaveUp) return;
+    m_hold.awaiting = true;
+    m_hold.awaitedTicks = 0;
+}
+
+void SdlHost::notePlacementAfterTick(Stage& stage) {
+    PlacementHold& h = m_hold;
+    bool ended = false;
+    if (h.awaiting) {
+        const bool still = SdlRenderer::awaitsPlacement(stage.root());
+        if (still && ++h.awaitedTicks < MAX_AWAITED_TICKS) return;
+        h.awaiting = false;
+        h.gaveUp = still;
+        h.settleTicks = still ? 0 : SETTLE_TICKS;
+        ended = still;
+    } else if (h.gaveUp) {
+        h.gaveUp = SdlRenderer::awaitsPlacement(stage.root());
+    } else if (h.settleTicks > 0) {
+        ended = --h.settleTicks == 0;
+    }
+    if (ended && h.heldFrame) m_redrawNow = true;
 }
 
 bool SdlHost::overlayChanged(bool tickedSinceDraw) const {
@@ -299,8 +340,12 @@ void SdlHost::run(Stage& stage, Tweener& tweens, const std::function<void()>& pe
 double SdlHost::runFrame(Stage& stage, Tweener& tweens, const std::function<void()>& perFrame) {
     FrameLoop& f = m_loop;
     SDL_Event e;
+    const std::uint64_t changesBefore = stage.changeCount();
     while (SDL_PollEvent(&e)) handle(e, stage);
     settleFocus(stage);
+    // A click may have built a race whose first tick follows at once, before any frame is drawn.
+    if (stage.changeCount() != changesBefore && !m_hold.awaiting && SdlRenderer::awaitsPlacement(stage.root()))
+        startHold();
     double now = nowMs();
     if (!f.started) {
         f = FrameLoop{};
@@ -320,6 +365,7 @@ double SdlHost::runFrame(Stage& stage, Tweener& tweens, const std::function<void
             tweens.advance(now - f.lastTick);
             f.lastTick = now;
             stage.tick();
+            notePlacementAfterTick(stage);
             f.tickedSinceDraw = true;
         }
         blend = std::clamp(f.pending / step, 0.0, 1.0);

@@ -67,6 +67,12 @@ public:
     /// a little early, as with a presentation that waits for the refresh.
     void setPacedByDisplay() { m_vsync = true; }
     SdlRenderer& renderer() { return *m_draw; }
+    /// How many frames the window has shown. A frame is drawn but not shown while it would show
+    /// nothing of the game (the clear colour alone), and from the moment clips wait for their
+    /// first place (a race being built) until two ticks after they got it: one for the camera to
+    /// follow the chassis to where it stands, one for drawing between ticks to start from there.
+    /// The window keeps the last frame shown meanwhile.
+    std::uint64_t framesPresented() const { return m_presented; }
 
     /// Switches between the window and full screen on the desktop's own mode (no mode change).
     /// The game keeps the size it started in: its frame is scaled uniformly into the screen, with
@@ -80,7 +86,12 @@ public:
 
 private:
     void handle(const SDL_Event& e, Stage& stage);
+    /// Draws a frame and shows it unless it is held back (see framesPresented).
     void drawNow(Stage& stage, double blend);
+    /// Clips wait for their first place: frames are held back until they have it.
+    void startHold();
+    /// After a tick: follows clips waiting for their first place, and the ticks after it.
+    void notePlacementAfterTick(Stage& stage);
     /// How long one refresh of the window's display lasts, 60 Hz when the display does not say.
     double refreshMs() const;
     /// True when the overlay shows something it has not drawn yet (or may, having no `look`).
@@ -123,6 +134,16 @@ private:
         bool tickedSinceDraw = true;
     };
     FrameLoop m_loop;
+    /// Frames held back around first placements (see framesPresented).
+    struct PlacementHold {
+        bool awaiting = false;   ///< some clip waits for its first place
+        int awaitedTicks = 0;    ///< ticks it has waited so far
+        bool gaveUp = false;     ///< it waited too long: frames are shown without it
+        int settleTicks = 0;     ///< ticks still to run after the last first place
+        bool heldFrame = false;  ///< a frame was drawn and not shown meanwhile
+    };
+    PlacementHold m_hold;
+    std::uint64_t m_presented = 0;
     Uint64 m_start = 0;
     std::map<SDL_FingerID, std::int64_t> m_fingers;
     std::int64_t m_nextTouchId = 2;  // 1 is the mouse

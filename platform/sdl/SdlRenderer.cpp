@@ -165,6 +165,7 @@ void SdlRenderer::resetCachePeaks() {
 
 void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
     ++m_draws;
+    m_lastDraw = {};
     setBudgets(outW, outH);
     dropExpired();
     SDL_SetRenderDrawColor(m_renderer, 0x0e, 0x23, 0x40, 255);
@@ -219,13 +220,23 @@ bool SdlRenderer::place(Clip& clip, const Placement& parent, double blend, Place
     return out.alpha > 0.001;
 }
 
+bool SdlRenderer::awaitsPlacement(const Clip& root) {
+    if (root.visible() && !root.placed()) return true;
+    if (!root.isShown()) return false;
+    for (const Clip::Ptr& ch : root.children())
+        if (awaitsPlacement(*ch)) return true;
+    return false;
+}
+
 void SdlRenderer::drawClip(Clip& clip, const Placement& parent, double blend, int outW, int outH) {
+    if (clip.visible() && !clip.placed()) m_lastDraw.awaitedPlace = true;
     Placement p;
     if (!place(clip, parent, blend, p)) return;
     const Region outer = m_region;
     // A clip whose rectangle leaves nothing of the output draws nothing at all.
     if (clip.clipRect() && !narrowRegion(p.m.mapRect(*clip.clipRect()))) return;
     const bool cached = clip.cacheAsBitmap() && !m_drawingLayer && drawCachedLayer(clip, p, blend, outW, outH);
+    if (cached || clip.kind() != Clip::Kind::Container) m_lastDraw.drewSomething = true;
     if (!cached) {
         if (clip.kind() == Clip::Kind::Art) drawArt(clip, p);
         if (clip.kind() == Clip::Kind::Text) drawText(clip, p.m, p.alpha);

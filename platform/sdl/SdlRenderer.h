@@ -41,6 +41,18 @@ public:
     /// between their previous and current tick poses.
     void draw(Stage& stage, int outputWidth, int outputHeight, double blend);
 
+    /// What the last `draw` met: whether it drew anything at all (a tree with nothing shown
+    /// leaves only the clear colour), and whether it left out a clip that waits for its first
+    /// place (Clip::markUnplaced), so that the picture is not yet the one the game means.
+    struct DrawReport {
+        bool drewSomething = false;
+        bool awaitedPlace = false;
+    };
+    const DrawReport& lastDraw() const { return m_lastDraw; }
+    /// Whether a clip under `root` that would be shown waits for its first place; looks only
+    /// beneath clips that are shown.
+    static bool awaitsPlacement(const Clip& root);
+
     /// Device pixels per design unit and the stage's origin on the output (show-all scaling).
     static void stageFit(int w, int h, double& scale, double& originX, double& originY);
     /// Converts a device pixel to stage coordinates.
@@ -225,6 +237,7 @@ private:
     bool m_drawingLayer = false;
     Region m_region;
     long m_draws = 0;
+    DrawReport m_lastDraw;
 };
 
 }  // namespace fw

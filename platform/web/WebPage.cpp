@@ -7,6 +7,7 @@ extern "C" {
 int fw_js_screen_width();
 int fw_js_screen_height();
 char* fw_js_phone_kind();
+int fw_js_touch_device();
 char* fw_js_page_folder();
 int fw_js_online();
 void fw_js_open_tab(const char* url);
@@ -30,6 +31,7 @@ namespace fw::web {
 void linkRuntimeHelpers() { fw_js_link_helpers(); }
 ScreenSize landscapeScreenPixels() { return {fw_js_screen_width(), fw_js_screen_height()}; }
 std::string phoneKind() { return taken(fw_js_phone_kind()); }
+bool touchDevice() { return fw_js_touch_device() != 0; }
 std::string pageFolderAddress() { return taken(fw_js_page_folder()); }
 bool browserOnline() { return fw_js_online() != 0; }
 void openInNewTab(const std::string& url) { fw_js_open_tab(url.c_str()); }

@@ -1,6 +1,7 @@
 #pragma once
-// What the game needs from the page it runs in: the screen, the kind of phone, the page's own
-// address, opening a link, keeping the screen awake, and telling the page the game has ended.
+// What the game needs from the page it runs in: the screen, the kind of phone and whether it is
+// played by touch, the page's own address, opening a link, keeping the screen awake, and telling
+// the page the game has ended.
 // The page's side lives in web/page.js.
 
 #include <string>
@@ -15,6 +16,8 @@ void linkRuntimeHelpers();
 ScreenSize landscapeScreenPixels();
 /// "android" or "ios" when the browser says it runs on one, else "".
 std::string phoneKind();
+/// Whether the page is played by touch: the browser's primary pointer is coarse (a finger).
+bool touchDevice();
 /// The address the page was loaded from, up to its folder, without the trailing "/"
 /// ("http://127.0.0.1:8000" for a page at the server's root); "" when it is no web address.
 std::string pageFolderAddress();

@@ -25,6 +25,15 @@ mergeInto(LibraryManager.library, {
     return stringToNewUTF8(kind);
   },
 
+  // Played by touch: the primary pointer is a finger (a phone or a tablet), not a mouse. A laptop
+  // with a touch screen keeps its mouse as the primary pointer and is laid out as a desktop.
+  fw_js_touch_device: function () {
+    try {
+      if (window.matchMedia) return window.matchMedia('(pointer: coarse)').matches ? 1 : 0;
+    } catch (e) {}
+    return (navigator.maxTouchPoints || 0) > 0 ? 1 : 0;
+  },
+
   fw_js_page_folder__deps: ['$stringToNewUTF8'],
   fw_js_page_folder: function () {
     var folder = '';

@@ -25,8 +25,8 @@ const VIEWS = [
 const SHOT_TOLERANCE = 0.03;
 // Design-stage places of what the player taps (the catalogue's button centres).
 const AT = {
-  playTitle: [392, 334], moreg: [630, 458], playInstr: [350, 478], level1: [160, 145], level6: [160, 225],
-  throttle: [600, 300], reset: [610, 34], levelsNoInternet: [350, 426], playSelectLvl: [468, 472],
+  playTitle: [392, 334], moreg: [614, 458], playInstr: [350, 478], level1: [160, 145], level6: [160, 225],
+  throttle: [600, 300], reset: [610, 34], levelsNoInternet: [350, 426], playSelectLvl: [458, 472],
   noBtn: [248, 290],
 };
 
@@ -202,7 +202,7 @@ const RECORD = (level) => `<?xml version="1.0"?>
 
 async function playView(browser, server, view) {
   console.log(`-- ${view.name} ${view.width}x${view.height} at ${view.scale}x${view.touch ? ', touch' : ''}`);
-  const size = { width: view.width * view.scale, height: view.height * view.scale };
+  const size = { width: view.width * view.scale, height: view.height * view.scale, touch: view.touch };
   view.places = edgePlaces(size);
   const ref = await runnerShots(sim, size, server.base, `
 tick 210
@@ -211,6 +211,7 @@ tick 30
 shot title
 click ${AT.playTitle.join(' ')}
 tick 2
+shot instructions
 click ${AT.playInstr.join(' ')}
 tick 2
 click ${AT.level1.join(' ')}
@@ -298,8 +299,12 @@ shot nointernet`);
   const audio = await p.audioState();
   check(audio === 'running', `${view.name}: sound runs from the first gesture on (audio ${audio})`);
 
-  // Through the menus to level 1, and a win with one finger held on the throttle.
+  // Through the menus to level 1, and a win with one finger held on the throttle. A phone's page
+  // is a touch device: its instructions lead with the touch controls, as the runner's --touch.
   await p.tap('playTitle');
+  const dInstr = await p.waitFor(ref.instructions, 'instructions', 3000);
+  check(dInstr <= SHOT_TOLERANCE, `${view.name}: the instructions are laid out for ${view.touch ? 'touch' : 'keys and mouse'}, ` +
+        `as the runner's (${(dInstr * 100).toFixed(2)}% differ)`);
   await p.tap('playInstr');
   await p.tap('level1', 1500);
   const dRace = await p.waitFor(ref.race, 'race', 3000);

@@ -9,7 +9,8 @@ const { PNG } = require('pngjs');
 
 /// Runs the runner's script in a fresh data folder and resolves to the PNGs its `shot` lines
 /// wrote, by name. `script` holds "shot NAME" lines; each becomes a file. The runner runs beside
-/// this process (not blocking it), so it can fetch the feed this process serves.
+/// this process (not blocking it), so it can fetch the feed this process serves. `size.touch`
+/// lays the game out for a touch device, as the page does on a phone.
 async function runnerShots(sim, size, feed, script, record = null) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fw-webtest-sim-'));
   if (record) {
@@ -25,6 +26,7 @@ async function runnerShots(sim, size, feed, script, record = null) {
   });
   const args = ['--screen', `${size.width}x${size.height}`, '--seed', '1', '--data', path.join(dir, 'data')];
   if (feed) args.push('--feed', feed);
+  if (size.touch) args.push('--touch');
   await new Promise((resolve, reject) => {
     const child = spawn(sim, args, { stdio: ['pipe', 'ignore', 'inherit'] });
     child.on('error', reject);
