@@ -28,8 +28,8 @@ const std::string& Main::storeLink() const {
 
 ScreenContext Main::screenContext() {
     MainShared& s = m_shared;
-    return ScreenContext{s.run,          s.controls,        s.raceFlags,        s.currentLevel, s.difficultyMod,
-                         s.showInstr,    m_platform.stage,  m_platform.tweens,  *this};
+    return ScreenContext{s.run,       s.controls,       s.raceFlags,       s.currentLevel, s.difficultyMod,
+                         s.showInstr, m_platform.stage, m_platform.tweens, *this};
 }
 
 PromotionContext Main::promotionContext() {

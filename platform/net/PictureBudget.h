@@ -59,6 +59,11 @@ public:
     /// Requests whose body has arrived and whose turn has not come.
     std::size_t waiting() const;
 
+    /// What a refused picture's outcome says, the same in every client.
+    static std::string refusal(std::size_t budgetBytes) {
+        return "refused: past the picture budget of " + std::to_string(budgetBytes) + " bytes";
+    }
+
 private:
     struct Ledger;
     struct Held;

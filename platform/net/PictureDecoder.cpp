@@ -66,9 +66,10 @@ PictureSize fittedSize(PictureSize size, int fitSide) {
 }
 
 PicturePtr fitPicture(const PicturePtr& picture, int fitSide) {
-    if (!picture || fitSide <= 0 || (picture->width <= fitSide && picture->height <= fitSide)) return picture;
+    if (!picture) return picture;
     const int sw = picture->width, sh = picture->height;
     const PictureSize fitted = fittedSize({sw, sh}, fitSide);
+    if (sameSize(fitted, {sw, sh})) return picture;
     const int dw = fitted.width, dh = fitted.height;
     auto out = std::make_shared<Picture>();
     out->width = dw;

@@ -102,7 +102,7 @@ struct FetchHttpClient::Impl {
             if (node.empty()) continue;
             std::string error, body;
             if (turn->admitted) body = std::move(turn->body);
-            else error = "refused: past the picture budget of " + std::to_string(settings.pictureBudgetBytes) + " bytes";
+            else error = PictureBudget::refusal(settings.pictureBudgetBytes);
             ended.push_back({turn->id, Kind::Picture, true, std::move(error), std::move(body), {}, std::move(node.mapped()),
                              !turn->admitted});
         }

@@ -5,21 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/sdl/SvgArt.h"
+#include "tests/support/AssetText.h"
 
 namespace fw {
 namespace {
 
-std::string asset(const std::string& name) {
-    std::ifstream in(std::string(FROSTWHEEL_SOURCE_DIR) + "/assets/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string asset(const std::string& name) { return testing::assetText(name); }
 
 TEST(PopupPanels, TheirBoxesAreAtLeastNinetyFivePercentOpaque) {
     const struct {

@@ -8,21 +8,15 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/sdl/SvgArt.h"
+#include "tests/support/AssetText.h"
 
 namespace fw {
 namespace {
 
-std::string asset(const std::string& name) {
-    std::ifstream in(std::string(FROSTWHEEL_SOURCE_DIR) + "/assets/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string asset(const std::string& name) { return testing::assetText(name); }
 
 SDL_Surface* rasteriseText(const std::string& text, int w, int h) {
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));

@@ -228,8 +228,8 @@ void CurlHttpClient::Impl::judgePictures() {
         }
         auto node = pictures.extract(turn->id);
         if (node.empty()) continue;
-        const std::string why = "refused: past the picture budget of " + std::to_string(settings.pictureBudgetBytes) + " bytes";
-        PictureOutcome refused{true, why, {PictureContent::CannotDecode, nullptr}};
+        PictureOutcome refused{true, PictureBudget::refusal(settings.pictureBudgetBytes),
+                               {PictureContent::CannotDecode, nullptr}};
         queueReady(turn->id, [done = std::move(node.mapped()), refused = std::move(refused)] {
             if (done) done(refused);
         });
