@@ -53,13 +53,13 @@ struct RideFrames {
     double first = 0;            ///< ms of the race's first frame (its start: the view's art is new)
 };
 
-/// Replays the recorded ride of `level` in a fresh game, drawing with `draw`; `framesPerTick`
+/// Replays the recorded ride of `level` in `runner`'s game, drawing with `draw`; `framesPerTick`
 /// display frames show each tick.
-RideFrames ride(int level, SdlRenderer& draw, SDL_Renderer* renderer, int w, int h, int framesPerTick) {
+RideFrames ride(SimRunner& runner, int level, SdlRenderer& draw, SDL_Renderer* renderer, int w, int h,
+                int framesPerTick) {
     RideFrames out;
-    auto runner = bench::freshGame();
-    Main& game = runner->game();
-    Stage& stage = runner->session().stage;
+    Main& game = runner.game();
+    Stage& stage = runner.session().stage;
     std::ostringstream sink;
     bool started = false;
     for (const std::string& line : rideScript(level)) {
@@ -67,17 +67,17 @@ RideFrames ride(int level, SdlRenderer& draw, SDL_Renderer* renderer, int w, int
         if (ticks < 0) {
             // The player saw the menu before the race: the race's start is not the first draw.
             if (line.rfind("start", 0) == 0) draw.draw(stage, w, h, 1.0);
-            runner->command(line, sink);
+            runner.command(line, sink);
             continue;
         }
         for (long i = 0; i < ticks; ++i) {
             if (!game.raceRunning()) {
-                runner->frame();  // the menus are not measured
+                runner.frame();  // the menus are not measured
                 continue;
             }
             for (int f = 0; f < framesPerTick && game.raceRunning(); ++f) {
                 const Uint64 start = SDL_GetPerformanceCounter();
-                if (f == 0) runner->frame();
+                if (f == 0) runner.frame();
                 if (!game.raceRunning()) break;
                 draw.draw(stage, w, h, static_cast<double>(f) / framesPerTick);
                 SDL_RenderFlush(renderer);
@@ -101,7 +101,15 @@ double quantile(std::vector<double> v, double q) {
     return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
 }
 
-void BM_RideFrames(benchmark::State& state) {
+/// The recorded ride of `level` in a fresh game; with `ghost`, that ride is ridden first (not
+/// measured) and then again beside its ghost, in the same renderer, as a player's second race.
+RideFrames rideFresh(int level, SdlRenderer& draw, SDL_Renderer* renderer, int w, int h, bool ghost) {
+    auto runner = bench::freshGame(ghost ? "fw-bench-ghost" : "fw-bench", ghost);
+    if (ghost) ride(*runner, level, draw, renderer, w, h, 1);
+    return ride(*runner, level, draw, renderer, w, h, 2);
+}
+
+void rideFrames(benchmark::State& state, bool ghost) {
     const int level = static_cast<int>(state.range(0));
     const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
     if (rideScript(level).empty()) {
@@ -118,7 +126,7 @@ void BM_RideFrames(benchmark::State& state) {
         }
         SdlRenderer draw(target.renderer, defaultAssetsDir());
         draw.drawsOnto(target.surface);
-        frames = ride(level, draw, target.renderer, w, h, 2);
+        frames = rideFresh(level, draw, target.renderer, w, h, ghost);
         use = draw.cacheUse();
         state.SetIterationTime(std::accumulate(frames.riding.begin(), frames.riding.end(), 0.0) / 1000.0);
     }
@@ -131,7 +139,11 @@ void BM_RideFrames(benchmark::State& state) {
     state.counters["start_ms"] = frames.first;
     state.counters["art_peak_MB"] = static_cast<double>(use.art.peak) / bench::MB;
     state.counters["art_budget_MB"] = static_cast<double>(use.art.budget) / bench::MB;
+    state.counters["art_view_MB"] = static_cast<double>(use.artViewPeak) / bench::MB;
 }
+
+void BM_RideFrames(benchmark::State& state) { rideFrames(state, false); }
+void BM_RideFramesWithGhost(benchmark::State& state) { rideFrames(state, true); }
 
 // One renderer for rides of all twenty levels, twice over (about nine minutes of riding), as in a
 // long session: each cache's peak against its budget, and the process's resident memory after
@@ -150,7 +162,7 @@ void BM_SessionCaches(benchmark::State& state) {
         draw.drawsOnto(target.surface);
         for (int pass = 0; pass < 2; ++pass) {
             for (int level = 1; level <= 20; ++level) {
-                RideFrames frames = ride(level, draw, target.renderer, w, h, 1);
+                RideFrames frames = rideFresh(level, draw, target.renderer, w, h, false);
                 for (double ms : frames.riding) worst = std::max(worst, ms);
             }
             (pass == 0 ? afterFirst : afterSecond) = residentMB();
@@ -179,4 +191,5 @@ void rides(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_RideFrames)->Apply(rides)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RideFramesWithGhost)->Apply(rides)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SessionCaches)->Args({1280, 720})->Args({1920, 1080})->Iterations(1)->Unit(benchmark::kSecond);

@@ -87,6 +87,9 @@ public:
     std::size_t bytes() const { return m_tiles.bytes(); }
     std::size_t budget() const { return m_tiles.budget(); }
     std::size_t peak() const { return m_tiles.peak(); }
+    /// Bytes of the tiles used at `stamp` or later (what one draw shows, with what was prepared
+    /// after it).
+    std::size_t bytesUsedSince(long stamp) const { return m_tiles.bytesUsedSince(stamp); }
     void resetPeak() { m_tiles.resetPeak(); }
     void setBudget(std::size_t bytes) { m_tiles.setBudget(bytes); }
     std::size_t tileCount() const { return m_tiles.size(); }

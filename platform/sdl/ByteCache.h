@@ -96,6 +96,14 @@ public:
         }
     }
 
+    /// Bytes held by entries used at `stamp` or later.
+    std::size_t bytesUsedSince(long stamp) const {
+        std::size_t n = 0;
+        for (const Node& node : m_order)
+            if (node.lastUsed >= stamp) n += node.charged;
+        return n;
+    }
+
     template <typename Fn>
     void forEach(Fn fn) {
         for (auto& node : m_order) fn(node.key, node.value);

@@ -143,6 +143,7 @@ void SdlRenderer::dropExpired() {
 SdlRenderer::CacheUse SdlRenderer::cacheUse() const {
     CacheUse u;
     u.art = {m_art->bytes(), m_art->budget(), m_art->peak()};
+    u.artViewPeak = m_artViewPeak;
     u.text = {m_text.bytes(), m_text.budget(), m_text.peak()};
     u.layers = {m_layers.bytes(), m_layers.budget(), m_layers.peak()};
     u.pictures = {m_pictures.bytes(), m_pictures.budget(), m_pictures.peak()};
@@ -156,6 +157,7 @@ SdlRenderer::CacheUse SdlRenderer::cacheUse() const {
 
 void SdlRenderer::resetCachePeaks() {
     m_art->resetPeak();
+    m_artViewPeak = 0;
     m_text.resetPeak();
     m_layers.resetPeak();
     m_pictures.resetPeak();
@@ -177,6 +179,7 @@ void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
     setRegion({{0, 0, outW, outH}, false});
     drawClip(stage.root(), Placement{toDevice, toDevice, 1.0, true}, blend, outW, outH);
     const double rastered = m_art->rasterMs() - rasterBefore;
+    m_artViewPeak = std::max(m_artViewPeak, m_art->bytesUsedSince(m_draws));
     // Screens narrower than 4:3 show bars above and below the stage.
     if (oy > 0.5) {
         SDL_SetRenderDrawColor(m_renderer, 0x06, 0x10, 0x20, 255);

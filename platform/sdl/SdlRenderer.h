@@ -77,6 +77,7 @@ public:
     };
     struct CacheUse {
         CacheFigures art, text, layers, pictures;
+        std::size_t artViewPeak = 0;  ///< the most bytes of art tiles one draw showed
         CacheFigures wholePictures;  ///< turned pictures larger than a tile, each in one texture
         CacheFigures turnedCopies;   ///< see-through turned pictures turned ahead, at whole steps
         std::size_t svgSources = 0;  ///< parsed pictures kept for rasterising
@@ -237,6 +238,7 @@ private:
     bool m_drawingLayer = false;
     Region m_region;
     long m_draws = 0;
+    std::size_t m_artViewPeak = 0;
     DrawReport m_lastDraw;
 };
 
