@@ -1,5 +1,5 @@
 #pragma once
-// SVG art rasterised into tiles of at most 1024 x 1024 device pixels, kept within a byte budget.
+// SVG art rasterised into tiles of at most 256 x 256 device pixels, kept within a byte budget.
 // A tile is rasterised in cells of a few milliseconds each (each from only the shapes that meet
 // it), so preparing art ahead of the camera can stop within a frame's spare time, and a draw that
 // reaches a tile still being built rasterises only the cells it shows.
@@ -21,7 +21,7 @@ namespace fw {
 
 class ArtTiles {
 public:
-    static constexpr int TILE = 1024;  ///< device pixels per tile side
+    static constexpr int TILE = 256;  ///< device pixels per tile side
 
     /// How a picture's viewBox `box` rasterised at `k` pixels per unit falls into tiles; picture
     /// pixel (0, 0) is the box's top-left corner.
