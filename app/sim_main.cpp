@@ -16,7 +16,7 @@
 
 #include "app/shared/SimRunner.h"
 #include "platform/core/OneLine.h"
-#include "platform/net/curl/CurlHttpClient.h"
+#include "platform/net/curl/module/CurlModule.h"
 #include "platform/sdl/Screenshot.h"
 
 namespace {
@@ -100,7 +100,6 @@ int main(int argc, char** argv) {
                       const std::filesystem::path& file) {
         return fw::writeScreenshot(stage, assets, size.width, size.height, file);
     };
-    options.makeHttp = [](const fw::NetSettings& net) { return std::make_unique<fw::CurlHttpClient>(net); };
     const char* scriptPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -167,6 +166,16 @@ int main(int argc, char** argv) {
                 limits->totalTimeoutS = seconds;
                 limits->connectTimeoutS = std::min(limits->connectTimeoutS, seconds);
             }
+        }
+    }
+    // The HTTP client is a module of its own, loaded only for a feed: a run offline never maps
+    // libcurl and what it brings.
+    if (!options.feedServer.empty()) {
+        std::string error;
+        options.makeHttp = fw::loadCurlModule(error);
+        if (!options.makeHttp) {
+            std::cerr << "frostwheel-sim: " << error << '\n';
+            return 1;
         }
     }
     try {

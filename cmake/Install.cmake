@@ -2,6 +2,7 @@
 #   bin/frostwheel                  the launcher: serves the house feed on 127.0.0.1, starts the game
 #   bin/frostwheel-sim              the scripted headless runner
 #   libexec/frostwheel/frostwheel   the window game itself
+#   libexec/frostwheel/frostwheel-curl.so   the runner's HTTP client, loaded only for a feed
 #   share/frostwheel/assets/        catalogue, art, sounds, the house feed
 #   share/applications, share/metainfo, share/icons/hicolor   the launcher entry, its metadata, icons
 #   share/doc/frostwheel/copyright  the licence
@@ -22,9 +23,14 @@ target_compile_definitions(fw_core PRIVATE
   FROSTWHEEL_INSTALL_ASSETSDIR="${FW_INSTALL_ASSETSDIR}"
   FROSTWHEEL_INSTALL_PREFIX="${CMAKE_INSTALL_PREFIX}"
   FROSTWHEEL_BUILD_DIR="${CMAKE_BINARY_DIR}")
+# The runner finds its HTTP client module the same way (platform/net/curl/module/CurlModule.cpp).
+target_compile_definitions(fw_net_curl_module PRIVATE
+  FROSTWHEEL_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
+  FROSTWHEEL_INSTALL_LIBEXECDIR="${FW_INSTALL_LIBEXECDIR}")
 
 install(TARGETS frostwheel-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS frostwheel RUNTIME DESTINATION ${FW_INSTALL_LIBEXECDIR})
+install(TARGETS frostwheel-curl LIBRARY DESTINATION ${FW_INSTALL_LIBEXECDIR})
 
 # The launcher reaches the game and the feed by paths relative to itself, so the tree can move.
 file(RELATIVE_PATH FW_LAUNCHER_TO_GAME "/${CMAKE_INSTALL_BINDIR}" "/${FW_INSTALL_LIBEXECDIR}/frostwheel")

@@ -63,10 +63,19 @@ std::string readRecordFile(int fd, std::string& data, std::uintmax_t limit = Fil
     if (::fstat(fd, &st) != 0) return notReadable(errnoText(errno));
     if (!S_ISREG(st.st_mode)) return notRegular(typeOfMode(st.st_mode));
     if (static_cast<std::uintmax_t>(st.st_size) > limit) return tooLarge(st.st_size, limit);
-    // The file may still grow while it is read: the read stops one byte past the limit.
-    data.resize(limit + 1);
+    // Room for the file as it stands and one byte more, which only a file grown since fills: the
+    // game reads every level's ride at start-up, and room for the limit would touch megabytes for
+    // a ride of a few kilobytes. A grown file (or one whose size the system does not know) gets more
+    // room as it needs it, up to one byte past the limit, where the read stops.
+    constexpr std::size_t GROWTH_STEP = 64 * 1024;
+    const std::size_t most = static_cast<std::size_t>(limit) + 1;
+    data.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t got = 0;
-    while (got < data.size()) {
+    while (true) {
+        if (got == data.size()) {
+            if (data.size() == most) break;
+            data.resize(std::min(most, std::max(data.size() * 2, data.size() + GROWTH_STEP)));
+        }
         ssize_t n = ::read(fd, data.data() + got, data.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return notReadable(errnoText(errno));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "platform/Storage.h"
@@ -47,6 +48,50 @@ TEST_F(BlobStoreTest, AFailedWriteKeepsTheOldBytesAndSaysWhy) {
     EXPECT_FALSE(blob.write(std::string(FileBlobStore::MAX_BYTES + 1, 'x')));
     EXPECT_NE(blob.problem().find("too large"), std::string::npos) << blob.problem();
     EXPECT_EQ(blob.read(), "old");
+}
+
+TEST_F(BlobStoreTest, ReadsUpToItsLimitWhateverTheFileSaysOfItsSize) {
+    const auto fileText = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string ride(20000, 'r'), atLimit(FileBlobStore::MAX_BYTES, 'r');
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> place;
+        std::string bytes;  // what the read gives; unread when `problem` is set
+        std::string problem;
+    } cases[] = {
+        {"a ride's size", [&](const fs::path& f) { std::ofstream(f, std::ios::binary) << ride; }, ride, ""},
+        {"exactly at the limit", [&](const fs::path& f) { std::ofstream(f, std::ios::binary) << atLimit; }, atLimit, ""},
+        {"one byte past it",
+         [&](const fs::path& f) { std::ofstream(f, std::ios::binary) << atLimit << 'r'; }, "",
+         "too large for a record (2097153 bytes, at most 2097152)"},
+        // The system gives this file's size as 0 and its bytes only as they are read: the read
+        // must go on past the size it was told.
+        {"more than its size says", [](const fs::path& f) { fs::create_symlink("/proc/self/cmdline", f); },
+         fileText("/proc/self/cmdline"), ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        FileBlobStore blob(dir, "G");
+        c.place(blob.path());
+        const std::optional<std::string> read = blob.read();
+        EXPECT_EQ(blob.problem(), c.problem.empty() ? "" : blob.path().string() + ": " + c.problem);
+        if (!c.problem.empty()) {
+            EXPECT_EQ(read, std::nullopt);
+            EXPECT_TRUE(fs::exists(dir / "G.bin.unreadable"));
+            continue;
+        }
+        ASSERT_TRUE(read);
+        EXPECT_FALSE(read->empty());
+        EXPECT_TRUE(*read == c.bytes) << read->size() << " bytes read of " << c.bytes.size();
+        // Rides are read at start-up and at every race start: the bytes read hold no room for the
+        // limit's worth.
+        EXPECT_LT(read->capacity(), c.bytes.size() + FileBlobStore::MAX_BYTES / 4);
+    }
 }
 
 TEST_F(BlobStoreTest, OnlyAFileIsReadTheRestMovesAsideAndAKilledWritesLeftoverGoes) {

@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -16,55 +12,15 @@
 
 #include "code/Main.h"
 #include "tests/game/SimFixture.h"
-
-extern char** environ;
+#include "tests/game/SimProcess.h"
 
 namespace fw {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::runSim;
 using testing::SimGame;
-
-struct SimRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-/// Runs the real `frostwheel-sim` in `dir` with `args`, standard input empty.
-SimRun runSim(const std::vector<std::string>& args, const fs::path& dir) {
-    const std::string outFile = (dir / "stdout.txt").string(), errFile = (dir / "stderr.txt").string();
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // Whatever a run would write into "the current folder" lands in the test's own.
-    posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
-    std::vector<char*> argv{const_cast<char*>(FROSTWHEEL_SIM_PATH)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    SimRun run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, FROSTWHEEL_SIM_PATH, &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << FROSTWHEEL_SIM_PATH;
-        return run;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.out = readAll(outFile);
-    run.err = readAll(errFile);
-    return run;
-}
+using testing::SimRun;
 
 const std::string LONG_OPTION_SAID = "unknown option '--" + std::string(58, 'x') + "... (100002 bytes)'";
 

@@ -19,7 +19,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefi
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${err}")
 endif()
-foreach(f bin/frostwheel bin/frostwheel-sim libexec/frostwheel/frostwheel
+foreach(f bin/frostwheel bin/frostwheel-sim libexec/frostwheel/frostwheel libexec/frostwheel/frostwheel-curl.so
           share/frostwheel/assets/catalog/screens.xml share/frostwheel/assets/promo/reclm/mobilegames.xml
           share/applications/example.frostwheel.Frostwheel.desktop
           share/metainfo/example.frostwheel.Frostwheel.metainfo.xml
@@ -40,6 +40,23 @@ execute_process(COMMAND ${prefix}/bin/frostwheel-sim --data ${elsewhere}/data pl
                 WORKING_DIRECTORY ${elsewhere} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "\"raceRunning\":true")
   message(FATAL_ERROR "the installed runner did not reach a race (exit ${rc}): ${err}\n${out}")
+endif()
+
+# With a feed the installed runner loads its HTTP client from libexec/frostwheel (the feed's server
+# is nowhere, so the game goes on offline); without the module there it says what it looked for.
+set(feed --feed http://127.0.0.1:9 --net-timeout 1)
+execute_process(COMMAND ${prefix}/bin/frostwheel-sim --data ${elsewhere}/data ${feed} play.txt
+                WORKING_DIRECTORY ${elsewhere} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\"raceRunning\":true")
+  message(FATAL_ERROR "the installed runner with a feed did not reach a race (exit ${rc}): ${err}\n${out}")
+endif()
+set(module ${prefix}/libexec/frostwheel/frostwheel-curl.so)
+file(RENAME ${module} ${module}.moved)
+execute_process(COMMAND ${prefix}/bin/frostwheel-sim --data ${elsewhere}/data ${feed} play.txt
+                WORKING_DIRECTORY ${elsewhere} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(RENAME ${module}.moved ${module})
+if(NOT rc EQUAL 1 OR NOT err MATCHES "cannot load frostwheel-curl.so.*${module}: cannot open shared object file" OR out)
+  message(FATAL_ERROR "without its HTTP client the installed runner should refuse a feed naming ${module} (exit ${rc}): ${err}${out}")
 endif()
 
 # The launcher entry's command finds the game and its feed beside itself (the game only says how
