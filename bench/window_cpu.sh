@@ -8,11 +8,12 @@
 # way on the same screen, one after the other, for comparison.
 #
 # Usage: bench/window_cpu.sh [--binary PATH] [--seconds N] [--screens "title select ..."]
-#                            [--xmoto] [--shots DIR]
+#                            [--xmoto] [--feed] [--shots DIR]
 #   --binary PATH   the window build (default build/frostwheel)
 #   --seconds N     measured time per screen (default 20; rides are shorter, see below)
 #   --screens LIST  of title, select, pause, exit, ride (default all of them)
 #   --xmoto         also measure X-Moto (the xmoto package): its menu and its first level
+#   --feed          serve the house feed (assets/promo) on 127.0.0.1 to the game, as its launcher does
 #   --shots DIR     keep a picture of the X screen at the end of each measurement there
 # Needs Xvfb, xdotool and, for --shots, ImageMagick's import.
 set -euo pipefail
@@ -22,6 +23,7 @@ binary="$here/build/frostwheel"
 seconds=20
 screens="title select pause exit ride"
 xmoto=0
+feed=0
 shots=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -29,8 +31,9 @@ while [ $# -gt 0 ]; do
     --seconds) seconds="$2"; shift 2 ;;
     --screens) screens="$2"; shift 2 ;;
     --xmoto) xmoto=1; shift ;;
+    --feed) feed=1; shift ;;
     --shots) shots="$2"; mkdir -p "$shots"; shift 2 ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "window_cpu.sh: unknown argument '$1'" >&2; exit 2 ;;
   esac
 done
@@ -58,8 +61,10 @@ XMOTO_RIDE_MAX_S=6
 work="$(mktemp -d "${TMPDIR:-/tmp}/window-cpu.XXXXXX")"
 xvfb_pid=""
 app_pid=""
+feed_pid=""
 cleanup() {
   if [ -n "$app_pid" ]; then kill "$app_pid" 2> /dev/null || true; wait "$app_pid" 2> /dev/null || true; fi
+  if [ -n "$feed_pid" ]; then kill "$feed_pid" 2> /dev/null || true; wait "$feed_pid" 2> /dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2> /dev/null || true; wait "$xvfb_pid" 2> /dev/null || true; fi
   rm -rf "$work"
 }
@@ -195,11 +200,22 @@ click() {  # click X Y in the window
   sleep 1
 }
 
+feed_args=()
+if [ "$feed" = 1 ]; then
+  # The server runs until its standard input closes: a pipe this script holds open until it ends.
+  mkfifo "$work/feed.in"
+  exec 3<> "$work/feed.in"
+  python3 -u "$here/tests/support/feed_server.py" "$here/assets/promo" > "$work/feed.out" <&3 &
+  feed_pid=$!
+  for _ in $(seq 50); do grep -q '^PORT' "$work/feed.out" 2> /dev/null && break; sleep 0.1; done
+  feed_args=(--feed "http://127.0.0.1:$(awk '/^PORT/ { print $2 }' "$work/feed.out")")
+fi
+
 # Starts a fresh game with its own progress folder and waits for its window.
 start_game() {
   local data="$work/data-$1"
   mkdir -p "$data"
-  XDG_DATA_HOME="$data" preload "$binary" --record-links > "$work/game-$1.log" 2>&1 &
+  XDG_DATA_HOME="$data" preload "$binary" --record-links "${feed_args[@]}" > "$work/game-$1.log" 2>&1 &
   app_pid=$!
   window="$(timeout 20 xdotool search --sync --onlyvisible --pid "$app_pid" | head -n 1)"
   xdotool windowfocus "$window" 2> /dev/null || true

@@ -101,7 +101,10 @@ cat > "$seed/FrostwheelProgress.xml" << 'EOF'
 </record>
 EOF
 
-python3 -u "$here/tests/support/feed_server.py" "$here/assets/promo" > "$work/feed.out" < /dev/zero &
+# The server runs until its standard input closes: a pipe this script holds open until it ends.
+mkfifo "$work/feed.in"
+exec 3<> "$work/feed.in"
+python3 -u "$here/tests/support/feed_server.py" "$here/assets/promo" > "$work/feed.out" <&3 &
 feed_pid=$!
 for _ in $(seq 50); do grep -q '^PORT' "$work/feed.out" 2> /dev/null && break; sleep 0.1; done
 feed="http://127.0.0.1:$(awk '/^PORT/ { print $2 }' "$work/feed.out")"
