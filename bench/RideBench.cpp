@@ -51,6 +51,7 @@ double residentMB() {
 struct RideFrames {
     std::vector<double> riding;  ///< ms of each display frame while the race was undecided
     double first = 0;            ///< ms of the race's first frame (its start: the view's art is new)
+    double rasterMs = 0;         ///< spent rasterising art after that frame, in draws and preparing alike
 };
 
 /// Replays the recorded ride of `level` in `runner`'s game, drawing with `draw`; `framesPerTick`
@@ -85,6 +86,7 @@ RideFrames ride(SimRunner& runner, int level, SdlRenderer& draw, SDL_Renderer* r
                 const double ms = bench::msSince(start);
                 if (!started) {
                     out.first = ms;
+                    out.rasterMs = -draw.rasterMs();
                     started = true;
                 } else if (bench::riding(game)) {
                     out.riding.push_back(ms);
@@ -92,6 +94,7 @@ RideFrames ride(SimRunner& runner, int level, SdlRenderer& draw, SDL_Renderer* r
             }
         }
     }
+    out.rasterMs += draw.rasterMs();
     return out;
 }
 
@@ -137,6 +140,7 @@ void rideFrames(benchmark::State& state, bool ghost) {
     state.counters["median_ms"] = quantile(r, 0.5);
     state.counters["over_33ms"] = static_cast<double>(std::count_if(r.begin(), r.end(), [](double ms) { return ms > 33; }));
     state.counters["start_ms"] = frames.first;
+    state.counters["raster_ms"] = frames.rasterMs;
     state.counters["art_peak_MB"] = static_cast<double>(use.art.peak) / bench::MB;
     state.counters["art_budget_MB"] = static_cast<double>(use.art.budget) / bench::MB;
     state.counters["art_view_MB"] = static_cast<double>(use.artViewPeak) / bench::MB;
