@@ -8,12 +8,16 @@
 # way on the same screen, one after the other, for comparison.
 #
 # Usage: bench/window_cpu.sh [--binary PATH] [--seconds N] [--screens "title select ..."]
-#                            [--xmoto] [--feed] [--shots DIR]
+#                            [--xmoto] [--feed] [--size WxH] [--from-start] [--shots DIR]
 #   --binary PATH   the window build (default build/frostwheel)
 #   --seconds N     measured time per screen (default 20; rides are shorter, see below)
 #   --screens LIST  of title, select, pause, exit, ride (default all of them)
 #   --xmoto         also measure X-Moto (the xmoto package): its menu and its first level
 #   --feed          serve the house feed (assets/promo) on 127.0.0.1 to the game, as its launcher does
+#   --size WxH      the virtual screen (default 1280x720, the window's own size); at another size
+#                   the game is switched to full screen (F11) and X-Moto runs at that resolution
+#   --from-start    a ride is measured from the click that starts it, the race's start included,
+#                   for 15 s (level 1 ends at about 16 s), X-Moto's for its whole 6 s
 #   --shots DIR     keep a picture of the X screen at the end of each measurement there
 # Needs Xvfb, xdotool and, for --shots, ImageMagick's import.
 set -euo pipefail
@@ -24,6 +28,8 @@ seconds=20
 screens="title select pause exit ride"
 xmoto=0
 feed=0
+size=1280x720
+from_start=0
 shots=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -32,8 +38,10 @@ while [ $# -gt 0 ]; do
     --screens) screens="$2"; shift 2 ;;
     --xmoto) xmoto=1; shift ;;
     --feed) feed=1; shift ;;
+    --size) size="$2"; shift 2 ;;
+    --from-start) from_start=1; shift ;;
     --shots) shots="$2"; mkdir -p "$shots"; shift 2 ;;
-    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "window_cpu.sh: unknown argument '$1'" >&2; exit 2 ;;
   esac
 done
@@ -42,15 +50,20 @@ for tool in Xvfb xdotool; do
 done
 [ -x "$binary" ] || { echo "window_cpu.sh: no window build at $binary" >&2; exit 2; }
 
-# The game's window is 1280x720; the virtual screen is the same size, so the window sits at its
-# origin and the points below are the buttons' centres in window pixels (700x525 design stage
-# scaled by 720/525 with 160 pixels of bars at each side).
-width=1280
-height=720
-TITLE_PLAY="698 459"
-INSTRUCTIONS_PLAY="640 657"
-SELECT_PLAY="802 649"
-HUD_PAUSE="1073 47"
+# The game's window is 1280x720 and sits at the virtual screen's origin; on a larger screen it
+# is switched to full screen. The points below are the buttons' centres on the 700x525 design
+# stage, shown whole in the middle of the screen.
+width="${size%x*}"
+height="${size#*x}"
+at() {
+  awk -v w="$width" -v h="$height" -v x="$1" -v y="$2" 'BEGIN {
+    s = w / 700 < h / 525 ? w / 700 : h / 525
+    printf "%d %d\n", (w - 700 * s) / 2 + x * s + 0.5, (h - 525 * s) / 2 + y * s + 0.5 }'
+}
+TITLE_PLAY="$(at 392 334)"
+INSTRUCTIONS_PLAY="$(at 350 478)"
+SELECT_PLAY="$(at 468 472)"
+HUD_PAUSE="$(at 665.6 34)"
 SPLASH_S=9     # the splash runs for seven seconds
 # With the throttle held Frostwheel's level 1 ends after about seventeen seconds and X-Moto's
 # first level about seven seconds after its throttle is first pressed: rides are measured for at
@@ -195,8 +208,8 @@ stop_app() {
 }
 
 window=""
-click() {  # click X Y in the window
-  xdotool mousemove --window "$window" "$1" "$2" click 1
+click() {  # click X Y on the screen
+  xdotool mousemove "$1" "$2" click 1
   sleep 1
 }
 
@@ -219,6 +232,10 @@ start_game() {
   app_pid=$!
   window="$(timeout 20 xdotool search --sync --onlyvisible --pid "$app_pid" | head -n 1)"
   xdotool windowfocus "$window" 2> /dev/null || true
+  if [ "$size" != 1280x720 ]; then
+    sleep 0.5
+    xdotool key F11
+  fi
 }
 
 # From the title through the instructions to the level select, then into level 1.
@@ -235,9 +252,16 @@ for screen in $screens; do
     pause) to_race; click $HUD_PAUSE; measure "$seconds" "frostwheel: pause over a race" ;;
     exit) to_race; xdotool key Escape; sleep 1; measure "$seconds" "frostwheel: exit popup over a race" ;;
     ride)
-      to_race
-      xdotool keydown Up
-      measure "$ride_seconds" "frostwheel: riding level 1, throttle held"
+      if [ "$from_start" = 1 ]; then
+        to_select
+        xdotool mousemove $SELECT_PLAY click 1
+        xdotool keydown Up
+        measure 15 "frostwheel: level 1 from its start, throttle held"
+      else
+        to_race
+        xdotool keydown Up
+        measure "$ride_seconds" "frostwheel: riding level 1, throttle held"
+      fi
       xdotool keyup Up
       ;;
     *) echo "window_cpu.sh: unknown screen '$screen'" >&2; stop_app; exit 2 ;;

@@ -1,6 +1,7 @@
 #include "platform/sdl/ArtTiles.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -68,12 +69,27 @@ ArtTiles::ArtTiles(SDL_Renderer* renderer, std::filesystem::path assetsDir, Uint
 
 ArtTiles::~ArtTiles() = default;
 
+// Asked for every tile of every draw: written with to_chars (the shortest text that reads back
+// as the same double), not a stream.
 std::string ArtTiles::key(const Id& id) {
-    std::ostringstream k;
-    k.precision(12);
-    k << id.source << '|' << id.box.x << ',' << id.box.y << ',' << id.box.width << ',' << id.box.height << '@' << id.k
-      << '#' << id.tx << ',' << id.ty << '%' << static_cast<int>(id.alpha);
-    return k.str();
+    std::string k;
+    k.reserve(id.source.size() + 96);
+    k += id.source;
+    char buffer[32];
+    auto put = [&](char separator, auto value) {
+        k += separator;
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        k.append(buffer, end);
+    };
+    put('|', id.box.x);
+    put(',', id.box.y);
+    put(',', id.box.width);
+    put(',', id.box.height);
+    put('@', id.k);
+    put('#', id.tx);
+    put(',', id.ty);
+    put('%', static_cast<int>(id.alpha));
+    return k;
 }
 
 std::shared_ptr<const SvgArt> ArtTiles::source(const std::string& name) {
