@@ -65,7 +65,8 @@ void ArtTiles::Tile::release() {
 ArtTiles::ArtTiles(SDL_Renderer* renderer, std::filesystem::path assetsDir, Uint32 textureFormat,
                    std::size_t budget)
     : m_renderer(renderer), m_assetsDir(std::move(assetsDir)), m_format(textureFormat), m_tiles(budget),
-      m_sources(SOURCE_BUDGET), m_counterPerMs(static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0) {}
+      m_sources(SOURCE_BUDGET), m_counterPerMs(static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0),
+      m_workers(RasterWorkers::threadsForThisMachine()) {}
 
 ArtTiles::~ArtTiles() = default;
 
@@ -142,11 +143,28 @@ ArtTiles::Tile* ArtTiles::obtain(const Id& id, long stamp, const std::string& k,
     return &added;
 }
 
-void ArtTiles::rasterise(Tile& t, std::size_t i) {
-    const Uint64 start = SDL_GetPerformanceCounter();
+Rect ArtTiles::cellView(const Tile& t, std::size_t i) {
     const SDL_Rect& c = t.cells[i];
     const double kx = t.view.width / t.w, ky = t.view.height / t.h;
-    SDL_Surface* part = t.art->rasterise({t.view.x + c.x * kx, t.view.y + c.y * ky, c.w * kx, c.h * ky}, c.w, c.h);
+    return {t.view.x + c.x * kx, t.view.y + c.y * ky, c.w * kx, c.h * ky};
+}
+
+void ArtTiles::rasterise(Tile& t, std::size_t i) {
+    if (m_batching) {
+        // Made with the rest of the batch when it ends; until then no one draws.
+        t.cellDone[i] = QUEUED;
+        m_batchMs += t.cellMs[i];
+        m_queued.push_back({m_batchKey, i});
+        return;
+    }
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const SDL_Rect& c = t.cells[i];
+    take(t, i, t.art->rasterise(cellView(t, i), c.w, c.h));
+    m_rasterMs += static_cast<double>(SDL_GetPerformanceCounter() - start) / m_counterPerMs;
+}
+
+void ArtTiles::take(Tile& t, std::size_t i, SDL_Surface* part) {
+    const SDL_Rect& c = t.cells[i];
     ++m_cellsRasterised;
     bool clear = true;
     if (part) {
@@ -182,6 +200,39 @@ void ArtTiles::rasterise(Tile& t, std::size_t i) {
     t.cellClear[i] = clear ? 1 : 0;
     --t.left;
     if (t.left == 0) finish(t);
+}
+
+void ArtTiles::beginBatch() {
+    m_batching = true;
+    m_batchMs = 0;
+    m_queued.clear();
+}
+
+void ArtTiles::endBatch() {
+    m_batching = false;
+    if (m_queued.empty()) return;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    // The tiles were all used in this batch, so none of them has been dropped since.
+    struct Job {
+        Tile* tile;
+        std::string key;
+        std::size_t cell;
+        SDL_Surface* made = nullptr;
+    };
+    std::vector<Job> jobs;
+    jobs.reserve(m_queued.size());
+    for (auto& [k, cell] : m_queued)
+        if (Tile* t = m_tiles.peek(k)) jobs.push_back({t, k, cell});
+    m_queued.clear();
+    m_workers.run(jobs.size(), [&jobs](std::size_t i) {
+        const Tile& t = *jobs[i].tile;
+        const SDL_Rect& c = t.cells[jobs[i].cell];
+        jobs[i].made = t.art->rasterise(cellView(t, jobs[i].cell), c.w, c.h);
+    });
+    for (Job& j : jobs) {
+        take(*j.tile, j.cell, j.made);
+        m_tiles.recount(j.key);
+    }
     m_rasterMs += static_cast<double>(SDL_GetPerformanceCounter() - start) / m_counterPerMs;
 }
 
@@ -339,9 +390,12 @@ bool ArtTiles::prepare(const Id& id, const SDL_Rect& focus, Uint64 deadline, lon
     const std::string k = key(id);
     Tile* t = m_tiles.find(k, stamp);
     if (t && t->complete) return true;
+    // In a batch the cells queued so far are shared out between the lanes that will make them.
     auto fits = [&](double ms) {
-        return static_cast<double>(SDL_GetPerformanceCounter()) + ms * m_counterPerMs <= static_cast<double>(deadline);
+        const double ahead = m_batching ? (m_batchMs + ms) / m_workers.lanes() : ms;
+        return static_cast<double>(SDL_GetPerformanceCounter()) + ahead * m_counterPerMs <= static_cast<double>(deadline);
     };
+    m_batchKey = k;
     if (!t) {
         Grid g = grid(id.box, id.k);
         if (id.tx < 0 || id.ty < 0 || id.tx >= g.cols || id.ty >= g.rows) return false;

@@ -15,6 +15,7 @@
 
 #include "platform/core/Geometry.h"
 #include "platform/sdl/ByteCache.h"
+#include "platform/sdl/RasterWorkers.h"
 #include "platform/sdl/SvgArt.h"
 
 namespace fw {
@@ -81,6 +82,12 @@ public:
     /// or later. True when the tile is finished.
     bool prepare(const Id& id, const SDL_Rect& focus, Uint64 deadline, long stamp, long keepFrom);
 
+    /// Between these two, the cells `prepare` takes on are only noted, its time estimates shared
+    /// out between the rasterising threads; `endBatch` makes them all at once, on those threads
+    /// (tiles are not drawn meanwhile). Only `prepare` is called within a batch.
+    void beginBatch();
+    void endBatch();
+
     /// Keeps to the budget, dropping least recently used tiles but none used at `keepFrom` or later.
     void trim(long keepFrom) { m_tiles.evict(keepFrom); }
 
@@ -129,12 +136,20 @@ private:
         void release() { art.reset(); }
     };
 
+    /// A cell's state in `cellDone`: waiting, done, or noted in the batch under way.
+    enum : char { WAITING = 0, DONE = 1, QUEUED = 2 };
+
     static std::string key(const Id& id);
+    /// The cell's part of the picture, in its own units.
+    static Rect cellView(const Tile& t, std::size_t i);
     /// The tile, made (not yet rasterised) if there is none; making one first drops least
     /// recently used tiles not used at `keepFrom` or later, to keep within the budget.
     Tile* obtain(const Id& id, long stamp, const std::string& key, long keepFrom);
     std::shared_ptr<const SvgArt> source(const std::string& name);
+    /// Rasterises a cell now, or notes it in the batch under way.
     void rasterise(Tile& t, std::size_t cell);
+    /// Copies a cell's pixels (null: nothing drawn) into its tile, which it frees.
+    void take(Tile& t, std::size_t cell, SDL_Surface* part);
     void finish(Tile& t);
     SDL_Texture* texture(const SDL_Surface* pixels, const SDL_Rect& part) const;
 
@@ -147,6 +162,11 @@ private:
     double m_rasterMs = 0;
     long m_sourceUses = 0;
     double m_counterPerMs;
+    RasterWorkers m_workers;
+    bool m_batching = false;
+    double m_batchMs = 0;       ///< the time the cells noted in the batch are expected to take, in all
+    std::string m_batchKey;     ///< the tile `prepare` is working on
+    std::vector<std::pair<std::string, std::size_t>> m_queued;  ///< tile and cell, in the order noted
 };
 
 }  // namespace fw

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -176,6 +177,7 @@ void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
     stageFit(outW, outH, s, ox, oy);
     Affine toDevice{s, 0, 0, s, ox, oy};
     const double rasterBefore = m_art->rasterMs();
+    prepareView(stage, outW, outH, toDevice, blend);
     setRegion({{0, 0, outW, outH}, false});
     drawClip(stage.root(), Placement{toDevice, toDevice, 1.0, true}, blend, outW, outH);
     const double rastered = m_art->rasterMs() - rasterBefore;
@@ -288,19 +290,44 @@ void SdlRenderer::prefetch(Stage& stage, int outW, int outH, double budgetMs) {
                      [](const PrefetchCandidate& a, const PrefetchCandidate& b) { return a.gap < b.gap; });
     // Nearest first: each tile ready is marked used as its turn comes, so room for a nearer one
     // may be made by dropping a farther one, never the other way round.
+    // The cells chosen are made together at the end, on the rasterising threads.
+    m_art->beginBatch();
     for (const PrefetchCandidate& c : wanted) {
         const ArtTiles::Id id{c.clip->artSource(), c.clip->artRect(), c.k, c.tx, c.ty, c.alpha};
         if (c.ready) m_art->ready(id, m_draws);
         else if (SDL_GetPerformanceCounter() < deadline) m_art->prepare(id, c.focus, deadline, m_draws, m_draws);
     }
+    m_art->endBatch();
+}
+
+// Art in view that is not ready (a new screen, a race's start, what prefetching did not reach)
+// is made before the walk draws it, all at once on the rasterising threads rather than tile by
+// tile as the walk reaches it.
+void SdlRenderer::prepareView(Stage& stage, int outW, int outH, const Affine& toDevice, double blend) {
+    std::vector<PrefetchCandidate> inView;
+    std::vector<TurnCandidate> turns;
+    collect(stage.root(), Placement{toDevice, toDevice, 1.0, true}, outW, outH, inView, turns, blend);
+    // The view's own tiles are marked first: room for the missing ones is then made from any
+    // other, the last screen's included, never from these.
+    for (const PrefetchCandidate& c : inView)
+        if (c.ready) m_art->ready({c.clip->artSource(), c.clip->artRect(), c.k, c.tx, c.ty, c.alpha}, m_draws);
+    const Uint64 noDeadline = ~Uint64{0};
+    m_art->beginBatch();
+    for (const PrefetchCandidate& c : inView)
+        if (!c.ready)
+            m_art->prepare({c.clip->artSource(), c.clip->artRect(), c.k, c.tx, c.ty, c.alpha}, c.focus, noDeadline,
+                           m_draws, m_draws);
+    m_art->endBatch();
 }
 
 // Finds the art tiles in and around the view that the next draws may need, as the next draw will
-// place them (the newest poses), ready or not.
+// place them (the newest poses), ready or not; or, given the draw's blend, those in the view
+// that draw shows.
 void SdlRenderer::collect(Clip& clip, const Placement& parent, int outW, int outH,
-                          std::vector<PrefetchCandidate>& out, std::vector<TurnCandidate>& turns) {
+                          std::vector<PrefetchCandidate>& out, std::vector<TurnCandidate>& turns,
+                          std::optional<double> viewOnly) {
     Placement p;
-    if (!place(clip, parent, 1.0, p)) return;
+    if (!place(clip, parent, viewOnly.value_or(1.0), p)) return;
     if (clip.cacheAsBitmap() && m_layers.peek(pointerKey(&clip))) return;  // drawn from its image
     if (clip.kind() == Clip::Kind::Art && clip.artRect().width > 0 && clip.artRect().height > 0) {
         const ArtPlan plan = planArt(clip, p);
@@ -309,7 +336,8 @@ void SdlRenderer::collect(Clip& clip, const Placement& parent, int outW, int out
         const Uint8 baked = p.steadyAlpha && alpha < 255 ? alpha : 255;
         if (plan.k > 0) {
             const ArtTiles::Grid grid = ArtTiles::grid(box, plan.k);
-            if (!plan.aligned && copiesInPieces(plan, grid, baked, mirrored(p.m)) && meets(p.m.mapRect(box), {0, 0, double(outW), double(outH)})) {
+            if (!viewOnly && !plan.aligned && copiesInPieces(plan, grid, baked, mirrored(p.m)) &&
+                meets(p.m.mapRect(box), {0, 0, double(outW), double(outH)})) {
                 // From the step on show now towards where the last tick's turn leads, a step
                 // beyond at each end.
                 double turn = std::fmod(copyAngle(p.m) - copyAngle(p.previous), 360.0);
@@ -327,10 +355,10 @@ void SdlRenderer::collect(Clip& clip, const Placement& parent, int outW, int out
             // other way over it.
             Point now = p.m.apply({box.x, box.y}), before = p.previous.apply({box.x, box.y});
             const double vx = now.x - before.x, vy = now.y - before.y;
-            const double margin = PREFETCH_MARGIN * std::max(outW, outH);
+            const double margin = viewOnly ? 0 : PREFETCH_MARGIN * std::max(outW, outH);
             Rect region{-margin, -margin, outW + 2 * margin, outH + 2 * margin};
-            const double reachX = std::min(LOOKAHEAD_TICKS * std::fabs(vx), 1.5 * outW);
-            const double reachY = std::min(LOOKAHEAD_TICKS * std::fabs(vy), 1.5 * outH);
+            const double reachX = viewOnly ? 0 : std::min(LOOKAHEAD_TICKS * std::fabs(vx), 1.5 * outW);
+            const double reachY = viewOnly ? 0 : std::min(LOOKAHEAD_TICKS * std::fabs(vy), 1.5 * outH);
             if (vx < 0) region.width += reachX;
             if (vx > 0) region.x -= reachX, region.width += reachX;
             if (vy < 0) region.height += reachY;
@@ -360,7 +388,7 @@ void SdlRenderer::collect(Clip& clip, const Placement& parent, int outW, int out
             }
         }
     }
-    for (auto& ch : clip.children()) collect(*ch, p, outW, outH, out, turns);
+    for (auto& ch : clip.children()) collect(*ch, p, outW, outH, out, turns, viewOnly);
 }
 
 }  // namespace fw

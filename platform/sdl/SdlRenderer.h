@@ -12,6 +12,7 @@ struct _TTF_Font;
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,8 +181,12 @@ private:
     /// Narrows the region drawn into to its part within `onDevice`; false (and the region as it
     /// was) when nothing of it is left.
     bool narrowRegion(const Rect& onDevice);
+    /// The art tiles in and around the view as the next draw will place them, or, given a draw's
+    /// blend (`viewOnly`), only those that draw shows.
     void collect(Clip& clip, const Placement& parent, int outW, int outH, std::vector<PrefetchCandidate>& out,
-                 std::vector<TurnCandidate>& turns);
+                 std::vector<TurnCandidate>& turns, std::optional<double> viewOnly = std::nullopt);
+    /// Makes the art in view that is not ready, on the rasterising threads, before a draw.
+    void prepareView(Stage& stage, int outW, int outH, const Affine& toDevice, double blend);
 
     // Art and pictures (SdlRenderer_art.cpp).
     bool drawCachedLayer(Clip& clip, const Placement& here, double blend, int outW, int outH);
