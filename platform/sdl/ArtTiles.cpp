@@ -29,17 +29,18 @@ std::size_t textureBytes(SDL_Texture* t) {
 }  // namespace
 
 SDL_Rect ArtTiles::Grid::tile(int tx, int ty) const {
-    int x = tx * TILE, y = ty * TILE;
-    return {x, y, std::min(TILE, width - x), std::min(TILE, height - y)};
+    int x = tx * side, y = ty * side;
+    return {x, y, std::min(side, width - x), std::min(side, height - y)};
 }
 
-ArtTiles::Grid ArtTiles::grid(const Rect& box, double k) {
+ArtTiles::Grid ArtTiles::grid(const Rect& box, double k, int side) {
     Grid g;
+    g.side = side;
     // A hair below a whole pixel is that pixel: scales like 2.742857... must not grow a column.
     g.width = std::max(1, static_cast<int>(std::ceil(box.width * k - 1e-6)));
     g.height = std::max(1, static_cast<int>(std::ceil(box.height * k - 1e-6)));
-    g.cols = (g.width + TILE - 1) / TILE;
-    g.rows = (g.height + TILE - 1) / TILE;
+    g.cols = (g.width + side - 1) / side;
+    g.rows = (g.height + side - 1) / side;
     return g;
 }
 
@@ -70,26 +71,31 @@ ArtTiles::ArtTiles(SDL_Renderer* renderer, std::filesystem::path assetsDir, Uint
 
 ArtTiles::~ArtTiles() = default;
 
-// Asked for every tile of every draw: written with to_chars (the shortest text that reads back
-// as the same double), not a stream.
+// Asked for every tile of every draw: written with to_chars, not a stream. Twelve digits, as
+// "%.12g": a turned part's scale wavers in its last bits from frame to frame, and must still
+// find the tile it was rasterised into.
 std::string ArtTiles::key(const Id& id) {
     std::string k;
     k.reserve(id.source.size() + 96);
     k += id.source;
     char buffer[32];
-    auto put = [&](char separator, auto value) {
+    auto put = [&](char separator, double value) {
         k += separator;
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-        k.append(buffer, end);
+        k.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 12).ptr);
+    };
+    auto putWhole = [&](char separator, int value) {
+        k += separator;
+        k.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
     };
     put('|', id.box.x);
     put(',', id.box.y);
     put(',', id.box.width);
     put(',', id.box.height);
     put('@', id.k);
-    put('#', id.tx);
-    put(',', id.ty);
-    put('%', static_cast<int>(id.alpha));
+    putWhole('#', id.tx);
+    putWhole(',', id.ty);
+    putWhole('%', id.alpha);
+    putWhole('/', id.side);
     return k;
 }
 
@@ -111,7 +117,7 @@ std::shared_ptr<const SvgArt> ArtTiles::source(const std::string& name) {
 ArtTiles::Tile* ArtTiles::obtain(const Id& id, long stamp, const std::string& k, long keepFrom) {
     if (Tile* t = m_tiles.find(k, stamp)) return t;
     Tile t;
-    Grid g = grid(id.box, id.k);
+    Grid g = grid(id.box, id.k, id.side);
     if (id.tx < 0 || id.ty < 0 || id.tx >= g.cols || id.ty >= g.rows) return nullptr;
     SDL_Rect px = g.tile(id.tx, id.ty);
     m_tiles.evict(keepFrom, static_cast<std::size_t>(px.w) * px.h * 4);
@@ -397,7 +403,7 @@ bool ArtTiles::prepare(const Id& id, const SDL_Rect& focus, Uint64 deadline, lon
     };
     m_batchKey = k;
     if (!t) {
-        Grid g = grid(id.box, id.k);
+        Grid g = grid(id.box, id.k, id.side);
         if (id.tx < 0 || id.ty < 0 || id.tx >= g.cols || id.ty >= g.rows) return false;
         SDL_Rect px = g.tile(id.tx, id.ty);
         // Room for the tile's pixels while it is built, and a little time to plan it.

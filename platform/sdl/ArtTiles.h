@@ -1,5 +1,6 @@
 #pragma once
-// SVG art rasterised into tiles of at most 256 x 256 device pixels, kept within a byte budget.
+// SVG art rasterised into tiles of at most 1024 x 1024 device pixels (256 x 256 for art copied
+// 1:1), kept within a byte budget.
 // A tile is rasterised in cells of a few milliseconds each (each from only the shapes that meet
 // it), so preparing art ahead of the camera can stop within a frame's spare time, and a draw that
 // reaches a tile still being built rasterises only the cells it shows.
@@ -22,17 +23,24 @@ namespace fw {
 
 class ArtTiles {
 public:
-    static constexpr int TILE = 256;  ///< device pixels per tile side
+    /// Device pixels per tile side of art drawn turned or changing size: nearly every such
+    /// picture is one tile, so no join between tiles shows when it turns.
+    static constexpr int TILE = 1024;
+    /// The same for art copied 1:1 (the levels, the backgrounds, the screens): the view then
+    /// holds little more of a picture than it shows (7 MB of tiles at 1280 x 720, where tiles of
+    /// 1024 held 32 MB).
+    static constexpr int ALIGNED_TILE = 256;
 
-    /// How a picture's viewBox `box` rasterised at `k` pixels per unit falls into tiles; picture
-    /// pixel (0, 0) is the box's top-left corner.
+    /// How a picture's viewBox `box` rasterised at `k` pixels per unit falls into tiles of
+    /// `side` pixels; picture pixel (0, 0) is the box's top-left corner.
     struct Grid {
         int width = 0, height = 0;  ///< the whole picture, in pixels
         int cols = 0, rows = 0;
+        int side = TILE;
         /// The tile's pixels within the picture.
         SDL_Rect tile(int tx, int ty) const;
     };
-    static Grid grid(const Rect& box, double k);
+    static Grid grid(const Rect& box, double k, int side = TILE);
 
     /// One tile of one picture at one scale, its alpha multiplied by `alpha` / 255 (a clip's
     /// steady transparency, so drawing it needs no per-pixel modulation).
@@ -42,6 +50,7 @@ public:
         double k;
         int tx, ty;
         Uint8 alpha = 255;
+        int side = TILE;  ///< of the grid the tile belongs to
     };
 
     /// A rectangle of a finished tile that is wholly opaque, or mixed; clear parts have none.

@@ -85,6 +85,7 @@ struct SdlRenderer::PrefetchCandidate {
     double k;
     int tx, ty;
     Uint8 alpha;     ///< baked into the tile
+    int side;        ///< of its grid
     bool ready;
     SDL_Rect focus;  ///< the part of the tile nearest the view, in tile pixels
     double gap;      ///< device pixels between the tile and the view, halved ahead of the motion
@@ -293,7 +294,7 @@ void SdlRenderer::prefetch(Stage& stage, int outW, int outH, double budgetMs) {
     // The cells chosen are made together at the end, on the rasterising threads.
     m_art->beginBatch();
     for (const PrefetchCandidate& c : wanted) {
-        const ArtTiles::Id id{c.clip->artSource(), c.clip->artRect(), c.k, c.tx, c.ty, c.alpha};
+        const ArtTiles::Id id{c.clip->artSource(), c.clip->artRect(), c.k, c.tx, c.ty, c.alpha, c.side};
         if (c.ready) m_art->ready(id, m_draws);
         else if (SDL_GetPerformanceCounter() < deadline) m_art->prepare(id, c.focus, deadline, m_draws, m_draws);
     }
@@ -310,12 +311,12 @@ void SdlRenderer::prepareView(Stage& stage, int outW, int outH, const Affine& to
     // The view's own tiles are marked first: room for the missing ones is then made from any
     // other, the last screen's included, never from these.
     for (const PrefetchCandidate& c : inView)
-        if (c.ready) m_art->ready({c.clip->artSource(), c.clip->artRect(), c.k, c.tx, c.ty, c.alpha}, m_draws);
+        if (c.ready) m_art->ready({c.clip->artSource(), c.clip->artRect(), c.k, c.tx, c.ty, c.alpha, c.side}, m_draws);
     const Uint64 noDeadline = ~Uint64{0};
     m_art->beginBatch();
     for (const PrefetchCandidate& c : inView)
         if (!c.ready)
-            m_art->prepare({c.clip->artSource(), c.clip->artRect(), c.k, c.tx, c.ty, c.alpha}, c.focus, noDeadline,
+            m_art->prepare({c.clip->artSource(), c.clip->artRect(), c.k, c.tx, c.ty, c.alpha, c.side}, c.focus, noDeadline,
                            m_draws, m_draws);
     m_art->endBatch();
 }
@@ -335,7 +336,7 @@ void SdlRenderer::collect(Clip& clip, const Placement& parent, int outW, int out
         const Uint8 alpha = static_cast<Uint8>(std::lround(p.alpha * 255));
         const Uint8 baked = p.steadyAlpha && alpha < 255 ? alpha : 255;
         if (plan.k > 0) {
-            const ArtTiles::Grid grid = ArtTiles::grid(box, plan.k);
+            const ArtTiles::Grid grid = ArtTiles::grid(box, plan.k, tileSide(plan));
             if (!viewOnly && !plan.aligned && copiesInPieces(plan, grid, baked, mirrored(p.m)) &&
                 meets(p.m.mapRect(box), {0, 0, double(outW), double(outH)})) {
                 // From the step on show now towards where the last tick's turn leads, a step
@@ -371,7 +372,7 @@ void SdlRenderer::collect(Clip& clip, const Placement& parent, int outW, int out
                                         : p.m.mapRect({box.x + t.x / plan.k, box.y + t.y / plan.k, t.w / plan.k,
                                                        t.h / plan.k});
                     if (!meets(onDevice, region)) continue;
-                    const bool ready = m_art->isReady({clip.artSource(), box, plan.k, tx, ty, baked});
+                    const bool ready = m_art->isReady({clip.artSource(), box, plan.k, tx, ty, baked, grid.side});
                     const double dx = std::max({0.0, -(onDevice.x + onDevice.width), onDevice.x - outW});
                     const double dy = std::max({0.0, -(onDevice.y + onDevice.height), onDevice.y - outH});
                     double gap = std::hypot(dx, dy);
@@ -383,7 +384,7 @@ void SdlRenderer::collect(Clip& clip, const Placement& parent, int outW, int out
                         // The view in the tile's pixels: the cells on its side come first.
                         focus = {-static_cast<int>(onDevice.x), -static_cast<int>(onDevice.y), outW, outH};
                     }
-                    out.push_back({&clip, plan.k, tx, ty, baked, ready, focus, gap});
+                    out.push_back({&clip, plan.k, tx, ty, baked, grid.side, ready, focus, gap});
                 }
             }
         }

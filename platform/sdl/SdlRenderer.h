@@ -191,6 +191,8 @@ private:
     // Art and pictures (SdlRenderer_art.cpp).
     bool drawCachedLayer(Clip& clip, const Placement& here, double blend, int outW, int outH);
     static ArtPlan planArt(const Clip& clip, const Placement& p);
+    /// The side of the tiles art drawn this way is rasterised in.
+    static int tileSide(const ArtPlan& plan) { return plan.aligned ? ArtTiles::ALIGNED_TILE : ArtTiles::TILE; }
     void drawArt(Clip& clip, const Placement& p);
     void drawJoinedTiles(Clip& clip, const ArtPlan& plan, const ArtTiles::Grid& grid, const Affine& m, Uint8 baked,
                          Uint8 alpha, const Rect& region);

@@ -119,7 +119,7 @@ void SdlRenderer::drawArt(Clip& clip, const Placement& p) {
     const SDL_Rect& view = m_region.rect;
     const Rect region{double(view.x), double(view.y), double(view.w), double(view.h)};
     if (!meets(m.mapRect(box), region)) return;
-    const ArtTiles::Grid grid = ArtTiles::grid(box, plan.k);
+    const ArtTiles::Grid grid = ArtTiles::grid(box, plan.k, tileSide(plan));
     Uint8 alpha = static_cast<Uint8>(std::lround(p.alpha * 255));
     // A steady transparency goes into the tiles' pixels: SDL's copy with alpha modulation is
     // several times slower than its plain blending one.
@@ -127,7 +127,7 @@ void SdlRenderer::drawArt(Clip& clip, const Placement& p) {
     if (p.steadyAlpha && alpha < 255) std::swap(baked, alpha);
     if (plan.aligned) {
         // Upright, once its tile is done, it is copied in pieces like turned see-through art.
-        const ArtTiles::Id whole{clip.artSource(), box, plan.k, 0, 0, baked};
+        const ArtTiles::Id whole{clip.artSource(), box, plan.k, 0, 0, baked, grid.side};
         if (copiesInPieces(plan, grid, baked, false) && m_art->ready(whole, m_draws)) {
             const ArtTiles::Finished* f = m_art->finished(whole, m_draws);
             if (f && !f->texture) return;  // wholly clear
@@ -146,7 +146,7 @@ void SdlRenderer::drawArt(Clip& clip, const Placement& p) {
                 need.w = std::min(t.w, view.x + view.w - x) - need.x;
                 need.h = std::min(t.h, view.y + view.h - y) - need.y;
                 if (need.w <= 0 || need.h <= 0) continue;
-                m_art->drawAligned({clip.artSource(), box, plan.k, tx, ty, baked}, x, y, need, alpha, m_draws);
+                m_art->drawAligned({clip.artSource(), box, plan.k, tx, ty, baked, grid.side}, x, y, need, alpha, m_draws);
             }
         }
         return;
@@ -226,7 +226,7 @@ void SdlRenderer::drawJoinedTiles(Clip& clip, const ArtPlan& plan, const ArtTile
             SDL_Rect t = grid.tile(tx, ty);
             Rect tileBox{box.x + t.x / plan.k, box.y + t.y / plan.k, t.w / plan.k, t.h / plan.k};
             if (!meets(m.mapRect(tileBox), region)) continue;
-            const ArtTiles::Finished* f = m_art->finished({clip.artSource(), box, plan.k, tx, ty, baked}, m_draws);
+            const ArtTiles::Finished* f = m_art->finished({clip.artSource(), box, plan.k, tx, ty, baked, grid.side}, m_draws);
             if (!f || !f->texture) continue;
             // The tile's visible part, in picture pixels.
             const int left = t.x + f->inTile.x, right = left + f->inTile.w;
@@ -274,7 +274,7 @@ const SdlRenderer::Texture* SdlRenderer::wholePicture(Clip& clip, const ArtPlan&
         SDL_RenderClear(m_renderer);
         for (int ty = 0; ty < grid.rows; ++ty) {
             for (int tx = 0; tx < grid.cols; ++tx) {
-                const ArtTiles::Finished* f = m_art->finished({clip.artSource(), box, plan.k, tx, ty, baked}, m_draws);
+                const ArtTiles::Finished* f = m_art->finished({clip.artSource(), box, plan.k, tx, ty, baked, grid.side}, m_draws);
                 if (!f || !f->texture) continue;
                 const SDL_Rect t = grid.tile(tx, ty);
                 // Pixels as they are, transparency included: the tiles do not overlap.
