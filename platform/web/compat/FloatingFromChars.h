@@ -1,10 +1,12 @@
 #pragma once
-// Emscripten 3.1.6's libc++ reads whole numbers with std::from_chars but not floating ones. The web
-// build includes this header ahead of every source so the game reads numbers there exactly as its
-// desktop build does: no leading space or plus, no hex form, "inf" and "nan" taken, and a value out
-// of range reported as such with the target left as it was.
+// Emscripten 3.1.6's libc++ reads whole numbers with std::from_chars but not floating ones, and
+// writes none with std::to_chars. The web build includes this header ahead of every source so the
+// game reads numbers there exactly as its desktop build does: no leading space or plus, no hex
+// form, "inf" and "nan" taken, and a value out of range reported as such with the target left as
+// it was; and writes them in the general form at a given precision as "%.*g" does.
 
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +49,13 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
 inline from_chars_result from_chars(const char* first, const char* last, float& value,
                                     chars_format = chars_format::general) {
     return fw_web_compat::fromCharsFloating(first, last, value);
+}
+
+inline to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision) {
+    if (format != chars_format::general || last <= first) return {last, errc::value_too_large};
+    const int n = std::snprintf(first, static_cast<size_t>(last - first), "%.*g", precision, value);
+    if (n < 0 || n >= last - first) return {last, errc::value_too_large};
+    return {first + n, errc{}};
 }
 
 }  // namespace std
