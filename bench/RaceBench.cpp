@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "bench/BenchSupport.h"
 #include "code/Bike.h"
@@ -117,6 +118,41 @@ void drawRaceFrames(benchmark::State& state, fw::SimRunner& runner) {
 
 constexpr int RIDE_FRAMES = 400;
 
+// A race's start as the player sees it, at W x H: from the level select (drawn, its art ready)
+// the race is built, ticks once and its first frame is drawn and flushed, the art of its view
+// rasterised for it. Each start is with a renderer that has never shown the level.
+void BM_RaceStartWithArt(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+    auto runner = fw::bench::freshGame();
+    for (int i = 0; i < 210; ++i) runner->frame();
+    fw::Main& game = runner->game();
+    fw::Stage& stage = runner->session().stage;
+    fw::bench::SoftwareTarget target(w, h);
+    if (!target.renderer) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (game.raceRunning()) game.resetLevel();
+        game.selectLevel();
+        runner->frame();
+        auto draw = std::make_unique<fw::SdlRenderer>(target.renderer, fw::defaultAssetsDir());
+        draw->drawsOnto(target.surface);
+        draw->draw(stage, w, h, 1.0);
+        SDL_RenderFlush(target.renderer);
+        state.ResumeTiming();
+        game.playGame(level, false);
+        runner->frame();
+        draw->draw(stage, w, h, 1.0);
+        SDL_RenderFlush(target.renderer);
+        state.PauseTiming();
+        draw.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_DrawRaceFrame(benchmark::State& state) { drawRaceFrames(state, *raceOn(1)); }
 
 // The same frame with the translucent ghost of the best ride in view, beneath the bike.
@@ -189,6 +225,13 @@ BENCHMARK(BM_RaceTick)->Arg(1)->Arg(5)->Arg(12)->Arg(20)->UseManualTime()->Unit(
 BENCHMARK(BM_RaceTickWithGhost)->Arg(1)->Arg(12)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BarePhysicsStep)->Arg(1)->Arg(5)->Arg(12)->Arg(20)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaceStart)->Arg(1)->Arg(12)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceStartWithArt)
+    ->Args({1, 1280, 720})
+    ->Args({1, 1920, 1080})
+    ->Args({12, 1920, 1080})
+    ->Args({20, 1920, 1080})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawRaceFrame)->Args({1280, 720})->Args({1920, 1080})->Iterations(RIDE_FRAMES)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawRaceFrameWithGhost)->Args({1280, 720})->Args({1920, 1080})->Iterations(RIDE_FRAMES)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GhostShareOfFrame)->Args({1280, 720})->Args({1920, 1080})->Iterations(RIDE_FRAMES)->UseManualTime()->Unit(benchmark::kMillisecond);
