@@ -4,17 +4,10 @@
 #include <system_error>
 #include <vector>
 
-// The build passes in the layout it installs (relative to the prefix) and the two folders of the
-// checkout; a build without them (a tool compiled on its own) knows only the environment.
-#ifndef FROSTWHEEL_INSTALL_BINDIR
-#define FROSTWHEEL_INSTALL_BINDIR "bin"
-#endif
-#ifndef FROSTWHEEL_INSTALL_LIBEXECDIR
-#define FROSTWHEEL_INSTALL_LIBEXECDIR "libexec/frostwheel"
-#endif
-#ifndef FROSTWHEEL_INSTALL_ASSETSDIR
-#define FROSTWHEEL_INSTALL_ASSETSDIR "share/frostwheel/assets"
-#endif
+#include "platform/InstallLayout.h"
+
+// The build also passes in the two folders of the checkout; a build without them (a tool
+// compiled on its own) knows only the environment.
 
 namespace fw {
 

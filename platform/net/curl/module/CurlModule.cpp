@@ -4,13 +4,7 @@
 
 #include <system_error>
 
-// The build passes in the layout it installs (relative to the prefix).
-#ifndef FROSTWHEEL_INSTALL_BINDIR
-#define FROSTWHEEL_INSTALL_BINDIR "bin"
-#endif
-#ifndef FROSTWHEEL_INSTALL_LIBEXECDIR
-#define FROSTWHEEL_INSTALL_LIBEXECDIR "libexec/frostwheel"
-#endif
+#include "platform/InstallLayout.h"
 
 namespace fw {
 
