@@ -6,8 +6,10 @@
 # Each run is a fresh game whose progress folder already holds the level's recorded finishing ride
 # (tests/replays, ridden by frostwheel-sim) as its best and its ghost, with every level open and
 # the house feed served on 127.0.0.1 (so the levels above 5 start). The run rides the level twice
-# with the throttle held, the second race started with the HUD's restart button: the first race
-# of the window and a second one whose art the first has left in the caches. A small preloaded
+# with the throttle held, for the measured seconds or until a little before the race is decided
+# (a fall, the finish: the headless runner says when), the second race started with the HUD's
+# restart button: the first race of the window and a second one whose art the first has left in
+# the caches, each beside the ghost of the recorded ride. A small preloaded
 # library writes the time of every SDL_RenderPresent; gaps are taken between those.
 #
 # Usage: bench/window_stalls.sh [--build DIR] [--levels "1 12 20"] [--runs 3]
@@ -121,18 +123,38 @@ tap() { xdotool mousemove $(at "$1" "$2") click 1; sleep 1; }
 level_tile() { python3 -c "n = $1 - 1
 print(159 + 94.8 * (n % 5), 143.6 + 80.2 * (n // 5))"; }
 
-# Rides one race: marks its start, starts it with the tap given, holds the throttle.
-ride() {
-  local label="$1"
-  shift
-  echo "$label $(monotonic)" >> "$marks"
-  tap "$@"
-  xdotool keydown Up
-  sleep "$seconds"
-  if [ -n "$shots" ]; then import -window root "$shots/$(echo "$label" | tr ' ' '_').png" 2> /dev/null || true; fi
-  xdotool keyup Up
-  echo "end $(monotonic)" >> "$marks"
+# How long a race of level N lasts with the throttle held from its start until it is decided (a
+# fall or the finish), from the headless runner: the window rides the same physics, so its ride
+# is measured up to a little before that, never into the countdown to the results.
+decided_after() {
+  local script="$work/decide.sim"
+  { echo "tick 210"; echo "settle"; echo "tick 1"; echo "start $1"; echo "key down Up"
+    for _ in $(seq 60); do echo "tick 10"; echo "dump"; done; } > "$script"
+  "$build/frostwheel-sim" --data "$work/decide" --feed "$feed" "$script" | python3 -c '
+import json, sys
+decided = [n for n, line in enumerate(sys.stdin, 1) if json.loads(line).get("gameOver") or json.loads(line).get("levelPass")]
+print(decided[0] * 10 / 30 if decided else 20)'
 }
+
+# Rides one race: marks its start, starts it with the click given, holds the throttle for
+# $seconds or until a little before the race is decided.
+ride() {
+  local label="$1" level="$2"
+  shift 2
+  local length
+  length="$(python3 -c "print(max(1.0, min($seconds, ${decided[$level]} - 0.5)))")"
+  echo "$label $(monotonic)" >> "$marks"
+  xdotool mousemove $(at "$1" "$2") click 1
+  xdotool keydown Up
+  sleep "$length"
+  if [ -n "$shots" ]; then import -window root "$shots/$(echo "$label" | tr ' ' '_').png" 2> /dev/null || true; fi
+  echo "end $(monotonic)" >> "$marks"
+  xdotool keyup Up
+}
+
+declare -A decided
+rm -rf "$work/decide"; mkdir -p "$work/decide"
+for level in $levels; do decided[$level]="$(decided_after "$level")"; done
 
 display_number=90
 while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
@@ -165,8 +187,8 @@ for size in $sizes; do
       sleep 8          # the splash
       tap 392 334      # title: PLAY
       tap 350 478      # how to ride: PLAY
-      ride "$size level$level run$run first" $(level_tile "$level")
-      ride "$size level$level run$run again" 608 32   # the HUD's restart
+      ride "$size level$level run$run first" "$level" $(level_tile "$level")
+      ride "$size level$level run$run again" "$level" 608 32   # the HUD's restart, the race still on
       kill "$game_pid" 2> /dev/null || true
       wait "$game_pid" 2> /dev/null || true
       game_pid=""
@@ -184,13 +206,13 @@ python3 - "$marks" "$presents" << 'EOF'
 import sys
 marks = [line.split() for line in open(sys.argv[1])]
 presents = sorted(int(line) for line in open(sys.argv[2]) if line.strip())
-print(f"{'race':44} {'frames':>6} {'worst_ms':>9} {'over_33ms':>9} {'start_ms':>9}")
+print(f"{'race':40} {'frames':>6} {'worst_ms':>9} {'over_33ms':>9} {'start_ms':>9}")
 worst_all = 0
 for i in range(0, len(marks) - 1, 2):
     label, begin, end = " ".join(marks[i][:-1]), int(marks[i][-1]), int(marks[i + 1][-1])
     times = [begin] + [t for t in presents if begin < t <= end]
     if len(times) < 3:
-        print(f"{label:44} no frames")
+        print(f"{label:40} no frames")
         continue
     gaps = [(times[k] - times[k - 1]) / 1e6 for k in range(1, len(times))]
     early = [k for k in range(len(gaps)) if times[k + 1] - begin <= 1.5e9] or [0]
@@ -198,6 +220,6 @@ for i in range(0, len(marks) - 1, 2):
     riding = gaps[first + 1:]
     worst = max(riding, default=0)
     worst_all = max(worst_all, worst)
-    print(f"{label:44} {len(riding):6d} {worst:9.1f} {sum(g > 33 for g in riding):9d} {gaps[first]:9.1f}")
+    print(f"{label:40} {len(riding):6d} {worst:9.1f} {sum(g > 33 for g in riding):9d} {gaps[first]:9.1f}")
 print(f"worst gap while riding: {worst_all:.1f} ms")
 EOF
