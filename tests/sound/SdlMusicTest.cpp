@@ -203,11 +203,13 @@ TEST(SdlMusic, StartOffsetIsThePositionToTheMillisecond) {
         EXPECT_NEAR(music->positionMs(), c.expectedMs, 1.0) << c.startMs;
         EXPECT_LE(music->positionMs(), duration) << c.startMs;
     }
+    // It moves on with what is heard, never ahead of the time played: each pause would skip.
     auto music = sound.play("Music", 40000, 0, MUSIC_VOLUME);
-    SDL_Delay(300);
+    const Uint32 start = SDL_GetTicks();
+    pumpFor(sound, 300);
     const double moved = music->positionMs() - 40000;
     EXPECT_GT(moved, 150);
-    EXPECT_LT(moved, 1000);
+    EXPECT_LE(moved, SDL_GetTicks() - start + 1.0);
     music->stop();
     const double frozen = music->positionMs();
     SDL_Delay(100);

@@ -170,11 +170,15 @@ double SdlMusicChannel::livePositionMs() const {
     auto mixer = m_mixer.lock();
     // Ended by itself, its completion not yet delivered: the music may already be another play.
     if (!mixer || !mixer->musicIs(m_playId)) return m_durationMs;
-    // The stream's own place follows the music even when the device stalls (a page before its
-    // first click, a browser tab in the background), where a clock would run on.
+    // The stream's own place is where SDL_mixer has read to, a tenth of a second or so ahead of
+    // what is heard: a pause stored there would skip that much at every resume. The time since
+    // the start is what is heard while the device plays, and runs on when the device stalls (a
+    // page before its first click, a browser tab in the background), where the stream waits:
+    // the earlier of the two is the place.
+    const double clockMs = clockPositionMs();
     const double streamMs = m_music.streamPositionMs();
-    if (streamMs < 0) return clockPositionMs();
-    return m_durationMs > 0 ? std::min(streamMs, m_durationMs) : streamMs;
+    if (streamMs < 0) return clockMs;
+    return std::min({streamMs, clockMs, m_durationMs > 0 ? m_durationMs : streamMs});
 }
 
 void SdlMusicChannel::setVolume(double volume) {
