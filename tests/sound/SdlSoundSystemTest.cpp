@@ -1,35 +1,19 @@
 #include "platform/sdl/sound/SdlSoundSystem.h"
 
+#include "tests/sound/SdlSoundTesting.h"
 #include "tests/sound/SoundFiles.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <limits>
-#include <optional>
 #include <vector>
 
 using fw::SdlSoundSystem;
 
 namespace {
-
-// Pumps like the game loop until `done` or a generous bound; the dummy driver plays in real time.
-template <typename Done>
-bool pumpUntil(SdlSoundSystem& sound, Done done, Uint32 boundMs = 4000) {
-    Uint32 start = SDL_GetTicks();
-    while (!done()) {
-        if (SDL_GetTicks() - start > boundMs) return false;
-        sound.pump();
-        SDL_Delay(5);
-    }
-    return true;
-}
-
-// The test runner is meant to set the dummy driver; without it these tests would find no device.
-struct DummyAudioDriver {
-    DummyAudioDriver() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
-};
 
 class SdlSoundSystemTest : public ::testing::Test {
 protected:
@@ -70,11 +54,7 @@ TEST_F(SdlSoundSystemTest, StoppedChannelsReportNoCompletion) {
         EXPECT_FALSE(click->playing());
         EXPECT_FALSE(hop->playing());
         // Longer than both sounds: a completion that was coming would have come.
-        Uint32 start = SDL_GetTicks();
-        while (SDL_GetTicks() - start < 600) {
-            sound.pump();
-            SDL_Delay(5);
-        }
+        pumpFor(sound, 600);
         EXPECT_EQ(completions, 0) << (all ? "stopAll" : "stop");
     }
 }
@@ -109,22 +89,13 @@ TEST_F(SdlSoundSystemTest, UnknownClassYieldsNoChannel) {
 }
 
 TEST(SdlSoundSystem, WithoutDeviceEveryPlayIsNull) {
-    const char* previous = std::getenv("SDL_AUDIODRIVER");
-    std::optional<std::string> saved;
-    if (previous) saved = previous;
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    {
-        SdlSoundSystem sound(gameSoundFiles());
-        EXPECT_FALSE(sound.available());
-        EXPECT_EQ(sound.play("Music", 0, 0, 0.25), nullptr);
-        sound.stopAll();
-        sound.pump();
-    }
-    if (saved) {
-        setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
-    } else {
-        unsetenv("SDL_AUDIODRIVER");
-    }
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    SdlSoundSystem sound(gameSoundFiles());
+    EXPECT_FALSE(sound.available());
+    EXPECT_EQ(sound.play("Music", 0, 0, 0.25), nullptr);
+    EXPECT_EQ(sound.play("Jump", 0, 0, 1.0), nullptr);
+    sound.stopAll();
+    sound.pump();
 }
 
 TEST(SdlSoundSystem, MissingFileIsNamedInTheError) {
@@ -135,6 +106,31 @@ TEST(SdlSoundSystem, MissingFileIsNamedInTheError) {
         FAIL() << "no error for a missing file";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("assets/sounds/no_such.wav"), std::string::npos) << e.what();
+    }
+}
+
+// The music is opened for streaming and the effects are converted, each its own way: a file that
+// is there but is not a sound fails at start-up either way, naming itself.
+TEST(SdlSoundSystem, UnreadableSoundIsNamedInTheError) {
+    TempFolder dir("fw_bad_sounds");
+    std::ofstream(dir.path() / "text.wav") << "not a sound at all";
+    writeMonoWav(dir.path() / "silent.wav", 22050, {});
+    struct Case {
+        const char* className;
+        const char* file;
+    };
+    const Case cases[] = {{"Music", "text.wav"}, {"Jump", "text.wav"}, {"Music", "silent.wav"}, {"Jump", "silent.wav"}};
+    for (const auto& c : cases) {
+        auto files = gameSoundFiles();
+        files[c.className] = dir.path() / c.file;
+        try {
+            SdlSoundSystem sound(files);
+            ADD_FAILURE() << c.className << " from " << c.file << " was accepted";
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(std::string(c.file) + ": "), std::string::npos) << what;
+            EXPECT_GT(what.size(), what.find(": ") + 2) << what;
+        }
     }
 }
 

@@ -45,11 +45,23 @@ void onChannelFinished(int channel) {
     }
 }
 
+// Audio thread when the music ends by itself, or the game thread inside Mix_HaltMusic, where
+// the system has cleared `musicPlayId` first and there is nothing to report.
+void onMusicFinished() {
+    SdlSoundSystem::Mixer* mixer = g_routedMixer.load();
+    if (!mixer) return;
+    std::lock_guard<std::mutex> lock(mixer->mutex);
+    if (mixer->musicPlayId == 0) return;
+    mixer->finished.push_back(mixer->musicPlayId);
+    mixer->musicPlayId = 0;
+}
+
 }  // namespace
 
-void routeChannelFinished(SdlSoundSystem::Mixer* mixer) {
+void routeCompletions(SdlSoundSystem::Mixer* mixer) {
     g_routedMixer.store(mixer);
     Mix_ChannelFinished(mixer ? onChannelFinished : nullptr);
+    Mix_HookMusicFinished(mixer ? onMusicFinished : nullptr);
 }
 
 void SdlSoundSystem::Mixer::halt(int channel, std::uint64_t playId) {
@@ -64,6 +76,21 @@ void SdlSoundSystem::Mixer::halt(int channel, std::uint64_t playId) {
     Mix_HaltChannel(channel);
 }
 
+void SdlSoundSystem::Mixer::haltMusic(std::uint64_t playId) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (musicPlayId != playId) return;
+        musicPlayId = 0;
+    }
+    // As for a channel: the music-finished hook runs inside this call and finds no music.
+    Mix_HaltMusic();
+}
+
+bool SdlSoundSystem::Mixer::musicIs(std::uint64_t playId) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return musicPlayId == playId;
+}
+
 void SdlSoundSystem::Mixer::attachGain(int channel) {
     Mix_UnregisterEffect(channel, gainEffect);
     Mix_RegisterEffect(channel, gainEffect, nullptr, &slots[channel].gain);
@@ -74,10 +101,9 @@ void SdlSoundSystem::Mixer::freeOwned(Slot& slot) {
     slot.owned.clear();
 }
 
-SdlSoundChannel::SdlSoundChannel(std::shared_ptr<SdlSoundSystem::Mixer> mixer, int channel, std::uint64_t playId,
-                                 double startMs, double durationMs, int repeats, double volume)
+TrackedChannel::TrackedChannel(std::shared_ptr<SdlSoundSystem::Mixer> mixer, std::uint64_t playId, double startMs,
+                               double durationMs, int repeats, double volume)
     : m_mixer(std::move(mixer)),
-      m_channel(channel),
       m_playId(playId),
       m_startMs(startMs),
       m_durationMs(durationMs),
@@ -85,7 +111,7 @@ SdlSoundChannel::SdlSoundChannel(std::shared_ptr<SdlSoundSystem::Mixer> mixer, i
       m_volume(volume),
       m_startTicks(SDL_GetTicks()) {}
 
-double SdlSoundChannel::livePositionMs() const {
+double TrackedChannel::clockPositionMs() const {
     double elapsed = static_cast<double>(SDL_GetTicks() - m_startTicks);
     double total = (m_durationMs - m_startMs) + m_repeats * m_durationMs;
     if (elapsed >= total || m_durationMs <= 0) return m_durationMs;
@@ -93,9 +119,31 @@ double SdlSoundChannel::livePositionMs() const {
     return std::fmod(m_startMs + elapsed, m_durationMs);
 }
 
-double SdlSoundChannel::positionMs() const {
+double TrackedChannel::positionMs() const {
     return playing() ? livePositionMs() : m_finalPositionMs;
 }
+
+bool TrackedChannel::playing() const {
+    auto mixer = m_mixer.lock();
+    return mixer && mixer->open && !m_stopped && !m_completed;
+}
+
+void TrackedChannel::markStopped() {
+    if (m_stopped || m_completed) return;
+    m_finalPositionMs = livePositionMs();
+    m_stopped = true;
+}
+
+std::function<void()> TrackedChannel::markCompleted() {
+    if (m_stopped || m_completed) return {};
+    m_finalPositionMs = m_durationMs;
+    m_completed = true;
+    return m_handler;
+}
+
+SdlSoundChannel::SdlSoundChannel(std::shared_ptr<SdlSoundSystem::Mixer> mixer, int channel, std::uint64_t playId,
+                                 double startMs, double durationMs, int repeats, double volume)
+    : TrackedChannel(std::move(mixer), playId, startMs, durationMs, repeats, volume), m_channel(channel) {}
 
 void SdlSoundChannel::setVolume(double volume) {
     m_volume = volume;
@@ -110,24 +158,6 @@ void SdlSoundChannel::stop() {
     if (!playing() || !mixer) return;
     markStopped();
     mixer->halt(m_channel, m_playId);
-}
-
-bool SdlSoundChannel::playing() const {
-    auto mixer = m_mixer.lock();
-    return mixer && mixer->open && !m_stopped && !m_completed;
-}
-
-void SdlSoundChannel::markStopped() {
-    if (m_stopped || m_completed) return;
-    m_finalPositionMs = livePositionMs();
-    m_stopped = true;
-}
-
-std::function<void()> SdlSoundChannel::markCompleted() {
-    if (m_stopped || m_completed) return {};
-    m_finalPositionMs = m_durationMs;
-    m_completed = true;
-    return m_handler;
 }
 
 }  // namespace fw

@@ -15,7 +15,7 @@
 
 namespace fw {
 
-class SdlSoundChannel;
+class TrackedChannel;
 
 /// A chunk made for one play (a tail or a rotated copy); `data` is empty when the chunk
 /// points into a loaded sound.
@@ -38,33 +38,34 @@ struct SdlSoundSystem::Mixer {
 
     std::mutex mutex;
     std::vector<Slot> slots;
+    std::uint64_t musicPlayId = 0;                       // the music playing now, 0: none
     std::vector<std::uint64_t> finished;                 // plays that ended by themselves
     std::vector<std::pair<int, std::uint64_t>> rearm;    // channels that lost their gain effect
 
     // Game thread only.
     bool open = true;
     std::uint64_t nextPlayId = 1;
-    std::map<std::uint64_t, std::weak_ptr<SdlSoundChannel>> channels;
+    std::map<std::uint64_t, std::weak_ptr<TrackedChannel>> channels;
 
     /// Silences `channel` if it still plays `playId`; no completion is reported for it.
     void halt(int channel, std::uint64_t playId);
+    /// Silences the music if it is still `playId`; no completion is reported for it.
+    void haltMusic(std::uint64_t playId);
+    bool musicIs(std::uint64_t playId);
     /// Attaches the gain effect that reads `slots[channel].gain`.
     void attachGain(int channel);
     void freeOwned(Slot& slot);
 };
 
-/// Makes `mixer` the target of SDL_mixer's channel-finished callback (nullptr detaches).
-void routeChannelFinished(SdlSoundSystem::Mixer* mixer);
+/// Makes `mixer` the target of SDL_mixer's channel-finished and music-finished callbacks
+/// (nullptr detaches both).
+void routeCompletions(SdlSoundSystem::Mixer* mixer);
 
-class SdlSoundChannel : public SoundChannel {
+/// A play as the system follows it to its end: stopped, or completed and its handler taken.
+class TrackedChannel : public SoundChannel {
 public:
-    SdlSoundChannel(std::shared_ptr<SdlSoundSystem::Mixer> mixer, int channel, std::uint64_t playId,
-                    double startMs, double durationMs, int repeats, double volume);
-
     double positionMs() const override;
-    void setVolume(double volume) override;
     double volume() const override { return m_volume; }
-    void stop() override;
     bool playing() const override;
     void onComplete(std::function<void()> handler) override { m_handler = std::move(handler); }
 
@@ -74,21 +75,42 @@ public:
     /// or an empty one when the channel was stopped first.
     std::function<void()> markCompleted();
 
-private:
-    double livePositionMs() const;
+protected:
+    TrackedChannel(std::shared_ptr<SdlSoundSystem::Mixer> mixer, std::uint64_t playId, double startMs,
+                   double durationMs, int repeats, double volume);
+    /// The place now, while the play goes on.
+    virtual double livePositionMs() const = 0;
+    /// The place reckoned from the time since the play began: the start offset, then whole plays.
+    double clockPositionMs() const;
 
     std::weak_ptr<SdlSoundSystem::Mixer> m_mixer;
-    int m_channel;
     std::uint64_t m_playId;
     double m_startMs;
     double m_durationMs;
     int m_repeats;
     double m_volume;
+
+private:
     std::uint32_t m_startTicks;
     bool m_stopped = false;
     bool m_completed = false;
     double m_finalPositionMs = 0;
     std::function<void()> m_handler;
+};
+
+/// A sound held in memory, played on one mixer channel.
+class SdlSoundChannel : public TrackedChannel {
+public:
+    SdlSoundChannel(std::shared_ptr<SdlSoundSystem::Mixer> mixer, int channel, std::uint64_t playId,
+                    double startMs, double durationMs, int repeats, double volume);
+
+    void setVolume(double volume) override;
+    void stop() override;
+
+private:
+    double livePositionMs() const override { return clockPositionMs(); }
+
+    int m_channel;
 };
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 
 #include "platform/sdl/sound/QuietAlsa.h"
 #include "platform/sdl/sound/SdlMixer.h"
+#include "platform/sdl/sound/SdlMusic.h"
 
 #include <algorithm>
 #include <cassert>
@@ -21,6 +22,12 @@ constexpr int MIXER_FREQUENCY = 44100;
 // Every sound of the game is mono and nothing is panned, so the mix is mono too (the device
 // spreads it over its speakers): half the memory and half the mixing of stereo.
 constexpr int MIXER_CHANNELS = 1;
+// The music is played from its file as it goes; every other sound is converted and held. By the
+// class rather than by length: SDL_mixer streams one music at a time, so a second streamed sound
+// would cut the first, and the music is the one sound the game plays one at a time (it plays it
+// again to replace it). Held converted it took 7.6 MB for the whole session (86 s at 44.1 kHz),
+// and its conversion 3.8 MB more at start-up; the effects together take half a megabyte.
+const char* const STREAMED_CLASS = "Music";
 
 Mix_Chunk* chunkInto(std::uint8_t* data, std::size_t bytes) {
     return Mix_QuickLoad_RAW(data, static_cast<Uint32>(bytes));
@@ -35,8 +42,7 @@ std::string loadConverted(const std::filesystem::path& file, int frequency, Uint
     Uint8* raw = nullptr;
     Uint32 rawBytes = 0;
     if (!SDL_LoadWAV(file.string().c_str(), &spec, &raw, &rawBytes)) {
-        // Not a WAV file (the browser build packs the music as OGG): SDL_mixer decodes it into
-        // the mixer's format, and its samples are kept.
+        // Not a WAV file: SDL_mixer decodes it into the mixer's format, and its samples are kept.
         const std::string notWav = SDL_GetError();
         Mix_Chunk* decoded = Mix_LoadWAV(file.string().c_str());
         if (!decoded) return notWav;
@@ -118,6 +124,15 @@ SdlSoundSystem::SdlSoundSystem(std::map<std::string, std::filesystem::path> file
     Mix_AllocateChannels(CHANNEL_COUNT);
 
     for (const auto& [name, file] : m_files) {
+        if (name == STREAMED_CLASS) {
+            try {
+                m_streamed[name] = std::make_unique<StreamedMusic>(file);
+            } catch (...) {
+                shutDown();
+                throw;
+            }
+            continue;
+        }
         std::vector<std::uint8_t>& samples = m_samples[name];
         std::string why = loadConverted(file, m_frequency, format, channels, samples);
         Mix_Chunk* chunk = nullptr;
@@ -131,19 +146,21 @@ SdlSoundSystem::SdlSoundSystem(std::map<std::string, std::filesystem::path> file
         }
         m_chunks[name] = chunk;
     }
-    routeChannelFinished(m_mixer.get());
+    routeCompletions(m_mixer.get());
 }
 
 SdlSoundSystem::~SdlSoundSystem() { shutDown(); }
 
 void SdlSoundSystem::shutDown() {
     if (m_mixerOpen) {
-        routeChannelFinished(nullptr);
+        routeCompletions(nullptr);
         Mix_HaltChannel(-1);
+        Mix_HaltMusic();
         for (auto& slot : m_mixer->slots) m_mixer->freeOwned(slot);
         for (auto& [name, chunk] : m_chunks) Mix_FreeChunk(chunk);
         m_chunks.clear();
         m_samples.clear();
+        m_streamed.clear();
         Mix_CloseAudio();
         m_mixerOpen = false;
     }
@@ -157,6 +174,7 @@ bool SdlSoundSystem::available() const { return m_mixerOpen; }
 bool SdlSoundSystem::hasSound(const std::string& className) const { return m_files.count(className) > 0; }
 
 double SdlSoundSystem::durationMs(const std::string& className) const {
+    if (auto streamed = m_streamed.find(className); streamed != m_streamed.end()) return streamed->second->durationMs();
     auto it = m_chunks.find(className);
     if (it == m_chunks.end() || m_frameBytes == 0) return 0;
     return 1000.0 * (it->second->alen / m_frameBytes) / m_frequency;
@@ -164,8 +182,11 @@ double SdlSoundSystem::durationMs(const std::string& className) const {
 
 std::shared_ptr<SoundChannel> SdlSoundSystem::play(const std::string& className, double startMs, int repeats,
                                                    double volume) {
+    if (!m_mixerOpen) return nullptr;
+    if (auto streamed = m_streamed.find(className); streamed != m_streamed.end())
+        return playMusic(*streamed->second, startMs, repeats, volume);
     auto found = m_chunks.find(className);
-    if (!m_mixerOpen || found == m_chunks.end()) return nullptr;
+    if (found == m_chunks.end()) return nullptr;
     Mix_Chunk* source = found->second;
     repeats = std::max(0, repeats);
 
@@ -228,19 +249,54 @@ std::shared_ptr<SoundChannel> SdlSoundSystem::play(const std::string& className,
     return handle;
 }
 
+std::shared_ptr<SoundChannel> SdlSoundSystem::playMusic(StreamedMusic& music, double startMs, int repeats,
+                                                        double volume) {
+    std::uint64_t current = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mixer->mutex);
+        current = m_mixer->musicPlayId;
+    }
+    if (current != 0) {
+        auto it = m_mixer->channels.find(current);
+        if (it != m_mixer->channels.end())
+            if (auto channel = it->second.lock()) channel->markStopped();
+        m_mixer->haltMusic(current);
+    }
+    repeats = std::clamp(repeats, 0, std::numeric_limits<int>::max() - 1);
+    const double from = music.startOf(startMs);
+    const std::uint64_t playId = m_mixer->nextPlayId++;
+    auto handle = std::make_shared<SdlMusicChannel>(m_mixer, music, playId, from, repeats, volume);
+    Mix_VolumeMusic(SdlMusicChannel::level(volume));
+    // Known before the music starts: a short one may end before start() returns.
+    {
+        std::lock_guard<std::mutex> lock(m_mixer->mutex);
+        m_mixer->musicPlayId = playId;
+    }
+    if (!music.start(from, repeats + 1)) {
+        std::lock_guard<std::mutex> lock(m_mixer->mutex);
+        if (m_mixer->musicPlayId == playId) m_mixer->musicPlayId = 0;
+        return nullptr;
+    }
+    m_mixer->channels[playId] = handle;
+    return handle;
+}
+
 void SdlSoundSystem::stopAll() {
     if (!m_mixerOpen) return;
+    // Marked first, while the music still plays, so that a stopped music keeps its place.
+    for (auto& [id, weak] : m_mixer->channels)
+        if (auto channel = weak.lock()) channel->markStopped();
+    m_mixer->channels.clear();
     {
         std::lock_guard<std::mutex> lock(m_mixer->mutex);
         for (auto& slot : m_mixer->slots) {
             slot.playId = 0;
             slot.followUp = nullptr;
         }
+        m_mixer->musicPlayId = 0;
     }
-    for (auto& [id, weak] : m_mixer->channels)
-        if (auto channel = weak.lock()) channel->markStopped();
-    m_mixer->channels.clear();
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
 }
 
 void SdlSoundSystem::pump() {

@@ -1,5 +1,6 @@
 #pragma once
-// Sound through SDL2_mixer: one mixer channel per playing sound, chunks loaded at start-up.
+// Sound through SDL2_mixer: the effects held in memory, one mixer channel per playing sound; the
+// music played from its file through the mixer's music stream.
 
 #include "platform/Sound.h"
 
@@ -15,6 +16,8 @@ struct Mix_Chunk;
 
 namespace fw {
 
+class StreamedMusic;
+
 /// Multiplies interleaved 16-bit samples by `gain`, clamping at the int16 limits.
 void applyGainS16(std::int16_t* samples, std::size_t count, double gain);
 
@@ -24,10 +27,10 @@ std::size_t tailOffsetBytes(double startMs, int frequency, int frameBytes, std::
 
 class SdlSoundSystem : public SoundSystem {
 public:
-    /// Opens the audio device (SDL audio subsystem and mixer) and loads every sound. With no
-    /// device, available() is false and every play returns nullptr. Throws std::runtime_error
-    /// naming the file ("assets/sounds/x.wav: ...") when a sound is missing or unreadable.
-    /// One instance at a time: the mixer is global.
+    /// Opens the audio device (SDL audio subsystem and mixer), loads every effect and opens the
+    /// music (the class "Music") for streaming. With no device, available() is false and every
+    /// play returns nullptr. Throws std::runtime_error naming the file ("assets/sounds/x.wav:
+    /// ...") when a sound is missing or unreadable. One instance at a time: the mixer is global.
     explicit SdlSoundSystem(std::map<std::string, std::filesystem::path> files);
     ~SdlSoundSystem() override;
     SdlSoundSystem(const SdlSoundSystem&) = delete;
@@ -35,7 +38,9 @@ public:
 
     bool available() const override;
     bool hasSound(const std::string& className) const override;
-    /// A start offset plays the rest of the sound first; further repeats are whole plays.
+    /// A start offset plays the rest of the sound first; further repeats are whole plays. The
+    /// music plays one at a time: playing it again stops the play before it (no completion is
+    /// reported for that one), and its volume is at most 1.0.
     std::shared_ptr<SoundChannel> play(const std::string& className, double startMs, int repeats,
                                        double volume) override;
     void stopAll() override;
@@ -49,11 +54,13 @@ public:
 
 private:
     void shutDown();
+    std::shared_ptr<SoundChannel> playMusic(StreamedMusic& music, double startMs, int repeats, double volume);
 
     std::map<std::string, std::filesystem::path> m_files;
     std::map<std::string, Mix_Chunk*> m_chunks;
     /// The samples of every chunk, converted to the mixer's format and owned here.
     std::map<std::string, std::vector<std::uint8_t>> m_samples;
+    std::map<std::string, std::unique_ptr<StreamedMusic>> m_streamed;
     std::shared_ptr<Mixer> m_mixer;
     bool m_sdlAudioInit = false;
     bool m_mixerOpen = false;
