@@ -165,45 +165,55 @@ void ArtTiles::rasterise(Tile& t, std::size_t i) {
     }
     const Uint64 start = SDL_GetPerformanceCounter();
     const SDL_Rect& c = t.cells[i];
-    take(t, i, t.art->rasterise(cellView(t, i), c.w, c.h));
+    take(t, i, copyIn(t, i, t.art->rasterise(cellView(t, i), c.w, c.h)));
     m_rasterMs += static_cast<double>(SDL_GetPerformanceCounter() - start) / m_counterPerMs;
 }
 
-void ArtTiles::take(Tile& t, std::size_t i, SDL_Surface* part) {
+ArtTiles::CellPixels ArtTiles::copyIn(Tile& t, std::size_t i, SDL_Surface* part) {
+    CellPixels seen;
+    if (!part) return seen;
     const SDL_Rect& c = t.cells[i];
-    ++m_cellsRasterised;
-    bool clear = true;
-    if (part) {
-        // Copy the cell into the tile, noting where its visible pixels lie.
-        const Uint32 amask = t.pixels->format->Amask;
-        const int ashift = t.pixels->format->Ashift;
-        for (int y = 0; y < c.h; ++y) {
-            const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(part->pixels) + y * part->pitch);
-            Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(t.pixels->pixels) + (c.y + y) * t.pixels->pitch) + c.x;
-            std::memcpy(to, from, static_cast<std::size_t>(c.w) * 4);
-            // A steady transparency is multiplied in as SDL's alpha modulation would.
-            if (t.alpha != 255) {
-                for (int x = 0; x < c.w; ++x) {
-                    const Uint32 a = ((to[x] & amask) >> ashift) * t.alpha / 255;
-                    to[x] = (to[x] & ~amask) | (a << ashift);
-                }
+    // Copy the cell into the tile, noting where its visible pixels lie. Only the cell's own
+    // pixels are written, so cells of one tile may be copied in at once.
+    const Uint32 amask = t.pixels->format->Amask;
+    const int ashift = t.pixels->format->Ashift;
+    for (int y = 0; y < c.h; ++y) {
+        const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(part->pixels) + y * part->pitch);
+        Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(t.pixels->pixels) + (c.y + y) * t.pixels->pitch) + c.x;
+        std::memcpy(to, from, static_cast<std::size_t>(c.w) * 4);
+        // A steady transparency is multiplied in as SDL's alpha modulation would.
+        if (t.alpha != 255) {
+            for (int x = 0; x < c.w; ++x) {
+                const Uint32 a = ((to[x] & amask) >> ashift) * t.alpha / 255;
+                to[x] = (to[x] & ~amask) | (a << ashift);
             }
-            Uint32 any = 0;
-            for (int x = 0; x < c.w; ++x) any |= to[x];
-            if ((any & amask) == 0) continue;
-            int first = 0, last = c.w - 1;
-            while ((to[first] & amask) == 0) ++first;
-            while ((to[last] & amask) == 0) --last;
-            clear = false;
-            t.minX = std::min(t.minX, c.x + first);
-            t.maxX = std::max(t.maxX, c.x + last);
-            t.minY = std::min(t.minY, c.y + y);
-            t.maxY = std::max(t.maxY, c.y + y);
         }
-        SDL_FreeSurface(part);
+        Uint32 any = 0;
+        for (int x = 0; x < c.w; ++x) any |= to[x];
+        if ((any & amask) == 0) continue;
+        int first = 0, last = c.w - 1;
+        while ((to[first] & amask) == 0) ++first;
+        while ((to[last] & amask) == 0) --last;
+        seen.clear = false;
+        seen.minX = std::min(seen.minX, c.x + first);
+        seen.maxX = std::max(seen.maxX, c.x + last);
+        seen.minY = std::min(seen.minY, c.y + y);
+        seen.maxY = std::max(seen.maxY, c.y + y);
+    }
+    SDL_FreeSurface(part);
+    return seen;
+}
+
+void ArtTiles::take(Tile& t, std::size_t i, const CellPixels& seen) {
+    ++m_cellsRasterised;
+    if (!seen.clear) {
+        t.minX = std::min(t.minX, seen.minX);
+        t.maxX = std::max(t.maxX, seen.maxX);
+        t.minY = std::min(t.minY, seen.minY);
+        t.maxY = std::max(t.maxY, seen.maxY);
     }
     t.cellDone[i] = 1;
-    t.cellClear[i] = clear ? 1 : 0;
+    t.cellClear[i] = seen.clear ? 1 : 0;
     --t.left;
     if (t.left == 0) finish(t);
 }
@@ -223,20 +233,22 @@ void ArtTiles::endBatch() {
         Tile* tile;
         std::string key;
         std::size_t cell;
-        SDL_Surface* made = nullptr;
+        CellPixels seen;
     };
     std::vector<Job> jobs;
     jobs.reserve(m_queued.size());
     for (auto& [k, cell] : m_queued)
-        if (Tile* t = m_tiles.peek(k)) jobs.push_back({t, k, cell});
+        if (Tile* t = m_tiles.peek(k)) jobs.push_back({t, k, cell, {}});
     m_queued.clear();
+    // Each cell goes into its tile as soon as it is made, so a batch holds no more than a cell
+    // for each thread besides the tiles.
     m_workers.run(jobs.size(), [&jobs](std::size_t i) {
-        const Tile& t = *jobs[i].tile;
+        Tile& t = *jobs[i].tile;
         const SDL_Rect& c = t.cells[jobs[i].cell];
-        jobs[i].made = t.art->rasterise(cellView(t, jobs[i].cell), c.w, c.h);
+        jobs[i].seen = copyIn(t, jobs[i].cell, t.art->rasterise(cellView(t, jobs[i].cell), c.w, c.h));
     });
     for (Job& j : jobs) {
-        take(*j.tile, j.cell, j.made);
+        take(*j.tile, j.cell, j.seen);
         m_tiles.recount(j.key);
     }
     m_rasterMs += static_cast<double>(SDL_GetPerformanceCounter() - start) / m_counterPerMs;

@@ -157,8 +157,16 @@ private:
     std::shared_ptr<const SvgArt> source(const std::string& name);
     /// Rasterises a cell now, or notes it in the batch under way.
     void rasterise(Tile& t, std::size_t cell);
-    /// Copies a cell's pixels (null: nothing drawn) into its tile, which it frees.
-    void take(Tile& t, std::size_t cell, SDL_Surface* part);
+    /// Where a cell's visible pixels lie in its tile (none: `clear`).
+    struct CellPixels {
+        bool clear = true;
+        int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    };
+    /// Copies a cell's pixels (null: nothing drawn) into its tile and frees them; touches only
+    /// that cell's part of the tile, so the rasterising threads call it too.
+    static CellPixels copyIn(Tile& t, std::size_t cell, SDL_Surface* part);
+    /// Takes note of a cell copied in; the last one finishes the tile.
+    void take(Tile& t, std::size_t cell, const CellPixels& seen);
     void finish(Tile& t);
     SDL_Texture* texture(const SDL_Surface* pixels, const SDL_Rect& part) const;
 
