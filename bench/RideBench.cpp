@@ -52,6 +52,7 @@ struct RideFrames {
     std::vector<double> riding;  ///< ms of each display frame while the race was undecided
     double first = 0;            ///< ms of the race's first frame (its start: the view's art is new)
     double rasterMs = 0;         ///< spent rasterising art after that frame, in draws and preparing alike
+    std::size_t artShown = 0;    ///< the most bytes of art tiles one frame showed, menus included
 };
 
 /// Replays the recorded ride of `level` in `runner`'s game, drawing with `draw`; `framesPerTick`
@@ -67,7 +68,10 @@ RideFrames ride(SimRunner& runner, int level, SdlRenderer& draw, SDL_Renderer* r
         const long ticks = ticksOf(line);
         if (ticks < 0) {
             // The player saw the menu before the race: the race's start is not the first draw.
-            if (line.rfind("start", 0) == 0) draw.draw(stage, w, h, 1.0);
+            if (line.rfind("start", 0) == 0) {
+                draw.draw(stage, w, h, 1.0);
+                out.artShown = std::max(out.artShown, draw.artShownBytes());
+            }
             runner.command(line, sink);
             continue;
         }
@@ -82,6 +86,7 @@ RideFrames ride(SimRunner& runner, int level, SdlRenderer& draw, SDL_Renderer* r
                 if (!game.raceRunning()) break;
                 draw.draw(stage, w, h, static_cast<double>(f) / framesPerTick);
                 SDL_RenderFlush(renderer);
+                out.artShown = std::max(out.artShown, draw.artShownBytes());
                 draw.prefetch(stage, w, h, bench::prefetchBudgetMs(bench::msSince(start)));
                 const double ms = bench::msSince(start);
                 if (!started) {
@@ -108,8 +113,10 @@ double quantile(std::vector<double> v, double q) {
 /// measured) and then again beside its ghost, in the same renderer, as a player's second race.
 RideFrames rideFresh(int level, SdlRenderer& draw, SDL_Renderer* renderer, int w, int h, bool ghost) {
     auto runner = bench::freshGame(ghost ? "fw-bench-ghost" : "fw-bench", ghost);
-    if (ghost) ride(*runner, level, draw, renderer, w, h, 1);
-    return ride(*runner, level, draw, renderer, w, h, 2);
+    const std::size_t firstShown = ghost ? ride(*runner, level, draw, renderer, w, h, 1).artShown : 0;
+    RideFrames second = ride(*runner, level, draw, renderer, w, h, 2);
+    second.artShown = std::max(second.artShown, firstShown);
+    return second;
 }
 
 void rideFrames(benchmark::State& state, bool ghost) {
@@ -143,7 +150,7 @@ void rideFrames(benchmark::State& state, bool ghost) {
     state.counters["raster_ms"] = frames.rasterMs;
     state.counters["art_peak_MB"] = static_cast<double>(use.art.peak) / bench::MB;
     state.counters["art_budget_MB"] = static_cast<double>(use.art.budget) / bench::MB;
-    state.counters["art_view_MB"] = static_cast<double>(use.artViewPeak) / bench::MB;
+    state.counters["art_view_MB"] = static_cast<double>(frames.artShown) / bench::MB;
 }
 
 void BM_RideFrames(benchmark::State& state) { rideFrames(state, false); }

@@ -20,8 +20,9 @@ bool holdsCatalogue(const fs::path& folder) {
     return fs::is_directory(folder / "catalog", ec);
 }
 
-/// The prefix when `dir` ends with the components of `tail` ("libexec/frostwheel"), or empty.
-fs::path prefixOf(const fs::path& dir, const fs::path& tail) {
+}  // namespace
+
+fs::path installPrefixOf(const fs::path& dir, const fs::path& tail) {
     std::vector<fs::path> parts(dir.begin(), dir.end()), tailParts(tail.begin(), tail.end());
     if (tailParts.empty() || tailParts.size() >= parts.size()) return {};
     const std::size_t start = parts.size() - tailParts.size();
@@ -31,6 +32,8 @@ fs::path prefixOf(const fs::path& dir, const fs::path& tail) {
     for (std::size_t i = 0; i < start; ++i) prefix /= parts[i];
     return prefix;
 }
+
+namespace {
 
 #if defined(FROSTWHEEL_BUILD_DIR) && defined(FROSTWHEEL_ASSETS_DIR)
 bool isInside(const fs::path& dir, const fs::path& folder) {
@@ -47,7 +50,7 @@ fs::path findAssetsFolderFor(const fs::path& binary, const char* environment) {
     const fs::path dir = binary.parent_path().lexically_normal();
     fs::path besideBinary;
     for (const char* tail : {FROSTWHEEL_INSTALL_BINDIR, FROSTWHEEL_INSTALL_LIBEXECDIR}) {
-        fs::path prefix = prefixOf(dir, tail);
+        fs::path prefix = installPrefixOf(dir, tail);
         if (prefix.empty()) continue;
         fs::path assets = prefix / FROSTWHEEL_INSTALL_ASSETSDIR;
         if (holdsCatalogue(assets)) return assets;

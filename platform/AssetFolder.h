@@ -18,4 +18,8 @@ std::filesystem::path findAssetsFolder();
 /// or null.
 std::filesystem::path findAssetsFolderFor(const std::filesystem::path& binary, const char* environment);
 
+/// The install prefix when the folder `dir` ends with the folders of `tail` ("bin",
+/// "libexec/frostwheel"), or empty.
+std::filesystem::path installPrefixOf(const std::filesystem::path& dir, const std::filesystem::path& tail);
+
 }  // namespace fw

@@ -138,7 +138,7 @@ ArtTiles::Tile* ArtTiles::obtain(const Id& id, long stamp, const std::string& k,
     const double kx = t.view.width / t.w, ky = t.view.height / t.h;
     for (const SDL_Rect& c : t.cells)
         t.cellMs.push_back(t.art->estimateMs({t.view.x + c.x * kx, t.view.y + c.y * ky, c.w * kx, c.h * ky}, c.w, c.h));
-    t.cellDone.assign(t.cells.size(), 0);
+    t.cellDone.assign(t.cells.size(), WAITING);
     t.cellClear.assign(t.cells.size(), 0);
     t.cellTextures.assign(t.cells.size(), nullptr);
     t.left = t.cells.size();
@@ -156,13 +156,6 @@ Rect ArtTiles::cellView(const Tile& t, std::size_t i) {
 }
 
 void ArtTiles::rasterise(Tile& t, std::size_t i) {
-    if (m_batching) {
-        // Made with the rest of the batch when it ends; until then no one draws.
-        t.cellDone[i] = QUEUED;
-        m_batchMs += t.cellMs[i];
-        m_queued.push_back({m_batchKey, i});
-        return;
-    }
     const Uint64 start = SDL_GetPerformanceCounter();
     const SDL_Rect& c = t.cells[i];
     take(t, i, copyIn(t, i, t.art->rasterise(cellView(t, i), c.w, c.h)));
@@ -212,7 +205,7 @@ void ArtTiles::take(Tile& t, std::size_t i, const CellPixels& seen) {
         t.minY = std::min(t.minY, seen.minY);
         t.maxY = std::max(t.maxY, seen.maxY);
     }
-    t.cellDone[i] = 1;
+    t.cellDone[i] = DONE;
     t.cellClear[i] = seen.clear ? 1 : 0;
     --t.left;
     if (t.left == 0) finish(t);
@@ -413,7 +406,6 @@ bool ArtTiles::prepare(const Id& id, const SDL_Rect& focus, Uint64 deadline, lon
         const double ahead = m_batching ? (m_batchMs + ms) / m_workers.lanes() : ms;
         return static_cast<double>(SDL_GetPerformanceCounter()) + ahead * m_counterPerMs <= static_cast<double>(deadline);
     };
-    m_batchKey = k;
     if (!t) {
         Grid g = grid(id.box, id.k, id.side);
         if (id.tx < 0 || id.ty < 0 || id.tx >= g.cols || id.ty >= g.rows) return false;
@@ -438,7 +430,14 @@ bool ArtTiles::prepare(const Id& id, const SDL_Rect& focus, Uint64 deadline, lon
         if (t->complete) break;
         const double finishing = t->left == 1 ? FINISH_MS_PER_PIXEL * t->w * t->h : 0;
         if (!fits(t->cellMs[i] + finishing)) break;
-        rasterise(*t, i);
+        if (m_batching) {
+            // Made with the rest of the batch when it ends; until then no one draws.
+            t->cellDone[i] = QUEUED;
+            m_batchMs += t->cellMs[i];
+            m_queued.push_back({k, i});
+        } else {
+            rasterise(*t, i);
+        }
     }
     m_tiles.recount(k);
     return t->complete;

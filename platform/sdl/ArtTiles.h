@@ -155,7 +155,7 @@ private:
     /// recently used tiles not used at `keepFrom` or later, to keep within the budget.
     Tile* obtain(const Id& id, long stamp, const std::string& key, long keepFrom);
     std::shared_ptr<const SvgArt> source(const std::string& name);
-    /// Rasterises a cell now, or notes it in the batch under way.
+    /// Rasterises a cell now.
     void rasterise(Tile& t, std::size_t cell);
     /// Where a cell's visible pixels lie in its tile (none: `clear`).
     struct CellPixels {
@@ -182,7 +182,6 @@ private:
     RasterWorkers m_workers;
     bool m_batching = false;
     double m_batchMs = 0;       ///< the time the cells noted in the batch are expected to take, in all
-    std::string m_batchKey;     ///< the tile `prepare` is working on
     std::vector<std::pair<std::string, std::size_t>> m_queued;  ///< tile and cell, in the order noted
 };
 

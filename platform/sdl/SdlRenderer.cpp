@@ -89,6 +89,8 @@ struct SdlRenderer::PrefetchCandidate {
     bool ready;
     SDL_Rect focus;  ///< the part of the tile nearest the view, in tile pixels
     double gap;      ///< device pixels between the tile and the view, halved ahead of the motion
+
+    ArtTiles::Id id() const { return {clip->artSource(), clip->artRect(), k, tx, ty, alpha, side}; }
 };
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsDir)
@@ -145,7 +147,6 @@ void SdlRenderer::dropExpired() {
 SdlRenderer::CacheUse SdlRenderer::cacheUse() const {
     CacheUse u;
     u.art = {m_art->bytes(), m_art->budget(), m_art->peak()};
-    u.artViewPeak = m_artViewPeak;
     u.text = {m_text.bytes(), m_text.budget(), m_text.peak()};
     u.layers = {m_layers.bytes(), m_layers.budget(), m_layers.peak()};
     u.pictures = {m_pictures.bytes(), m_pictures.budget(), m_pictures.peak()};
@@ -159,7 +160,6 @@ SdlRenderer::CacheUse SdlRenderer::cacheUse() const {
 
 void SdlRenderer::resetCachePeaks() {
     m_art->resetPeak();
-    m_artViewPeak = 0;
     m_text.resetPeak();
     m_layers.resetPeak();
     m_pictures.resetPeak();
@@ -182,7 +182,6 @@ void SdlRenderer::draw(Stage& stage, int outW, int outH, double blend) {
     setRegion({{0, 0, outW, outH}, false});
     drawClip(stage.root(), Placement{toDevice, toDevice, 1.0, true}, blend, outW, outH);
     const double rastered = m_art->rasterMs() - rasterBefore;
-    m_artViewPeak = std::max(m_artViewPeak, m_art->bytesUsedSince(m_draws));
     // Screens narrower than 4:3 show bars above and below the stage.
     if (oy > 0.5) {
         SDL_SetRenderDrawColor(m_renderer, 0x06, 0x10, 0x20, 255);
@@ -294,9 +293,8 @@ void SdlRenderer::prefetch(Stage& stage, int outW, int outH, double budgetMs) {
     // The cells chosen are made together at the end, on the rasterising threads.
     m_art->beginBatch();
     for (const PrefetchCandidate& c : wanted) {
-        const ArtTiles::Id id{c.clip->artSource(), c.clip->artRect(), c.k, c.tx, c.ty, c.alpha, c.side};
-        if (c.ready) m_art->ready(id, m_draws);
-        else if (SDL_GetPerformanceCounter() < deadline) m_art->prepare(id, c.focus, deadline, m_draws, m_draws);
+        if (c.ready) m_art->ready(c.id(), m_draws);
+        else if (SDL_GetPerformanceCounter() < deadline) m_art->prepare(c.id(), c.focus, deadline, m_draws, m_draws);
     }
     m_art->endBatch();
 }
@@ -311,13 +309,11 @@ void SdlRenderer::prepareView(Stage& stage, int outW, int outH, const Affine& to
     // The view's own tiles are marked first: room for the missing ones is then made from any
     // other, the last screen's included, never from these.
     for (const PrefetchCandidate& c : inView)
-        if (c.ready) m_art->ready({c.clip->artSource(), c.clip->artRect(), c.k, c.tx, c.ty, c.alpha, c.side}, m_draws);
+        if (c.ready) m_art->ready(c.id(), m_draws);
     const Uint64 noDeadline = ~Uint64{0};
     m_art->beginBatch();
     for (const PrefetchCandidate& c : inView)
-        if (!c.ready)
-            m_art->prepare({c.clip->artSource(), c.clip->artRect(), c.k, c.tx, c.ty, c.alpha, c.side}, c.focus, noDeadline,
-                           m_draws, m_draws);
+        if (!c.ready) m_art->prepare(c.id(), c.focus, noDeadline, m_draws, m_draws);
     m_art->endBatch();
 }
 

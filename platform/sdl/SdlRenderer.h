@@ -78,7 +78,6 @@ public:
     };
     struct CacheUse {
         CacheFigures art, text, layers, pictures;
-        std::size_t artViewPeak = 0;  ///< the most bytes of art tiles one draw showed
         CacheFigures wholePictures;  ///< turned pictures larger than a tile, each in one texture
         CacheFigures turnedCopies;   ///< see-through turned pictures turned ahead, at whole steps
         std::size_t svgSources = 0;  ///< parsed pictures kept for rasterising
@@ -86,6 +85,9 @@ public:
         long cellsRasterised = 0;
     };
     CacheUse cacheUse() const;
+    /// Bytes of the art tiles the latest draw showed (and, once `prefetch` has run after it,
+    /// those it prepared).
+    std::size_t artShownBytes() const { return m_art->bytesUsedSince(m_draws); }
     /// Milliseconds spent rasterising art since the renderer was made, draws and preparing alike.
     double rasterMs() const { return m_art->rasterMs(); }
     /// Starts the peaks of cacheUse() again from what is held now.
@@ -245,7 +247,6 @@ private:
     bool m_drawingLayer = false;
     Region m_region;
     long m_draws = 0;
-    std::size_t m_artViewPeak = 0;
     DrawReport m_lastDraw;
 };
 

@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "platform/AssetFolder.h"
 #include "platform/InstallLayout.h"
 
 namespace fw {
@@ -13,11 +14,7 @@ namespace fs = std::filesystem;
 std::vector<fs::path> curlModuleFiles(const fs::path& binary) {
     const fs::path dir = binary.parent_path().lexically_normal();
     std::vector<fs::path> files{dir / CURL_MODULE_FILE};
-    // <prefix>/bin less as many folders as "bin" has is the prefix.
-    const fs::path bindir = FROSTWHEEL_INSTALL_BINDIR;
-    fs::path prefix = dir;
-    for (auto part = bindir.begin(); part != bindir.end(); ++part) prefix = prefix.parent_path();
-    if (prefix != dir && prefix / bindir == dir)
+    if (fs::path prefix = installPrefixOf(dir, FROSTWHEEL_INSTALL_BINDIR); !prefix.empty())
         files.push_back(prefix / FROSTWHEEL_INSTALL_LIBEXECDIR / CURL_MODULE_FILE);
     return files;
 }
