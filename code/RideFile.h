@@ -56,6 +56,7 @@ struct Ride {
     /// Appends one tick's flags, lengthening the last run when they are the same.
     void addTick(std::uint8_t flags);
     /// The flags of tick `index` (from 0) by walking the runs; RidePlayer reads them in order.
+    /// An index past the last tick is a caller's mistake: no keys (0), and an assertion in debug.
     std::uint8_t flagsAt(std::uint32_t index) const;
     bool operator==(const Ride&) const = default;
 };
