@@ -1,7 +1,7 @@
 // Frostwheel on the desktop: the game in a window, with the keyboard, the mouse as one finger,
 // sound when a device is there, the promotion feed over HTTP and the network's changes from the
 // operating system.
-// Usage: frostwheel [--feed URL] [--demo-ads] [--record-links]
+// Usage: frostwheel [--feed URL] [--demo-ads] [--record-links] [--ride FILE]
 
 #include <SDL.h>
 #ifdef __GLIBC__
@@ -12,9 +12,11 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/shared/GameSession.h"
+#include "app/shared/RideFiles.h"
 #include "platform/net/curl/CurlHttpClient.h"
 #include "platform/sdl/DemoAdService.h"
 #include "platform/sdl/NetworkWatcher.h"
@@ -27,13 +29,15 @@ struct DesktopOptions {
     std::string feedServer = FROSTWHEEL_FEED_SERVER;
     bool demoAds = false;
     bool recordLinks = false;
+    std::string rideFile;
 };
 
 constexpr const char* USAGE =
-    "usage: frostwheel [--feed URL] [--demo-ads] [--record-links]\n"
+    "usage: frostwheel [--feed URL] [--demo-ads] [--record-links] [--ride FILE]\n"
     "  --feed URL       the promotion feed's server (default " FROSTWHEEL_FEED_SERVER ")\n"
     "  --demo-ads       a demonstration ad service: a banner strip and house interstitials\n"
-    "  --record-links   print the addresses the game would open instead of opening them\n";
+    "  --record-links   print the addresses the game would open instead of opening them\n"
+    "  --ride FILE      plays a ride file back once the title is up, then goes on at the level select\n";
 
 /// Returns false (after saying why) when the arguments cannot be used.
 bool parse(int argc, char** argv, DesktopOptions& options, bool& help) {
@@ -45,6 +49,8 @@ bool parse(int argc, char** argv, DesktopOptions& options, bool& help) {
                 std::cerr << "frostwheel: --feed takes an http or https address\n";
                 return false;
             }
+        } else if (arg == "--ride" && i + 1 < argc) {
+            options.rideFile = argv[++i];
         } else if (arg == "--demo-ads") {
             options.demoAds = true;
         } else if (arg == "--record-links") {
@@ -76,6 +82,15 @@ int main(int argc, char** argv) {
     if (help) {
         std::cout << USAGE;
         return 0;
+    }
+    std::optional<std::string> ride;
+    if (!options.rideFile.empty()) {
+        std::string problem;
+        ride = fw::readRideFile(options.rideFile, problem);
+        if (!ride) {
+            std::cerr << "frostwheel: " << problem << '\n';
+            return 1;
+        }
     }
     try {
         fw::SdlHost host({FROSTWHEEL_SCREEN_WIDTH, FROSTWHEEL_SCREEN_HEIGHT}, fw::defaultAssetsDir());
@@ -119,6 +134,12 @@ int main(int argc, char** argv) {
             http.deliver();
             if (demoAds) demoAds->update(host.nowMs());
             session.pads->refresh();
+            // A ride given on the command line plays once the title is up (the records are read).
+            if (ride && session.game->rootFrame() == 3) {
+                if (std::string refused = session.game->watchRideFile(*ride); !refused.empty())
+                    std::cerr << "frostwheel: " << options.rideFile << ": " << refused << '\n';
+                ride.reset();
+            }
         });
         host.setFullScreenListener({});
         if (demoAds) demoAds->dispose();

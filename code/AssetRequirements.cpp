@@ -15,9 +15,9 @@ std::vector<Catalog::Requirement> gameAssetRequirements() {
         {"Instructions", {"playInstr", "moreg"}},
         {"SelectLevel",
          {"playSelectLvl", "moreg", "prevBtn", "nextBtn", "diffbtns.easy", "diffbtns.normal", "diffbtns.selected",
-          "containerHolder.zone1", "containerHolder.zone2", "ghostBtn"}},
-        {"Win", {"nextLevel", "moreg", "time", "best", "newBest", "medal"}},
-        {"Congratulations", {"playAgain", "moreg", "best", "newBest", "medal"}},
+          "containerHolder.zone1", "containerHolder.zone2", "ghostBtn", "watchBtn"}},
+        {"Win", {"nextLevel", "moreg", "time", "best", "newBest", "medal", "watchBtn"}},
+        {"Congratulations", {"playAgain", "moreg", "best", "newBest", "medal", "watchBtn"}},
         {"Lost", {"restart", "moreg", "mesaj"}},
         {"NoInternetScreen", {"playMenuNoInternet"}},
         {"Pauza", {"restarted", "meniu", "moreg"}},
@@ -47,6 +47,8 @@ std::vector<Catalog::Requirement> gameAssetRequirements() {
         {"Medal", {}, 3},
         {"TileMedal", {}, 3},
         {"GhostSwitch", {}, 2},
+        {"ReplaySign", {}},
+        {"RideMessage", {"text"}},
     };
     // Every level has its tile on the level grid and its level clip.
     auto selectLevel = std::find_if(req.begin(), req.end(), [](auto& r) { return r.className == "SelectLevel"; });

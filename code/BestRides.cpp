@@ -45,123 +45,156 @@ int focusedLevel(Stage& stage, const Clip& selectScreen) {
     }
 }
 
-/// A kept ghost read whole, or nullopt; bytes that do not decode are set aside by their store.
-std::optional<GhostRide> readGhost(BlobStore& blob) {
-    auto bytes = blob.read();
-    if (!bytes) return std::nullopt;
-    std::string problem;
-    auto ride = GhostRide::decode(*bytes, &problem);
-    if (!ride) blob.setAsideDamaged(problem);
-    return ride;
-}
-
 }  // namespace
 
 BestRides::BestRides(std::unique_ptr<KeyValueStore> bestsStore, int levels, BlobOpener openBlob,
-                     std::string gameName, SettingsRecord& settings, const Catalog& catalog)
+                     std::string gameName, SettingsRecord& settings, const Catalog& catalog,
+                     std::vector<LevelHash> levelHashes)
     : m_times(std::move(bestsStore), levels),
       m_openBlob(std::move(openBlob)),
       m_gameName(std::move(gameName)),
       m_settings(settings),
-      m_catalog(catalog) {
+      m_catalog(catalog),
+      m_levelHashes(std::move(levelHashes)),
+      m_kept(static_cast<std::size_t>(std::max(levels, 0))) {
     for (int level = 1; level <= levels; ++level) {
-        auto blob = openGhost(level);
+        auto blob = openRide(level);
         if (!blob) break;
-        auto ride = readGhost(*blob);
-        if (auto trouble = blob->trouble()) {
-            m_ghostReports.push_back(
-                troubleLine(*trouble, "level " + std::to_string(level) + " has no ghost until its next best"));
-        } else if (ride) {
-            m_times.takeGhostTime(level, ride->timeMs);
-        }
+        readKept(level, *blob, true);
+        // The kept ride is the authority: a best-times record that says otherwise was cut short
+        // between the two writes of a win, or lost.
+        if (const Ride* ride = keptRide(level)) m_times.takeRideTime(level, static_cast<double>(ride->timeMs()));
     }
+    m_times.writeTaken();
 }
 
 BestRides::~BestRides() = default;
 
-std::unique_ptr<BlobStore> BestRides::openGhost(int level) const {
+std::unique_ptr<BlobStore> BestRides::openRide(int level) const {
     if (!m_openBlob) return nullptr;
-    return m_openBlob(m_gameName + "Ghost" + std::to_string(level));
+    return m_openBlob(m_gameName + "Ride" + std::to_string(level) + ".fwr");
 }
 
-void BestRides::startRace(const Bike& bike, int level, Clip& levelContainer) {
-    m_rideSoFar = {};
-    // A good ride takes 11 to 19 seconds: room for 40 keeps the ticks from allocating.
-    m_rideSoFar.reserve(40 * 30);
+RideExpectations BestRides::expectations() const {
+    RideExpectations e;
+    e.levels = static_cast<int>(m_kept.size());
+    e.levelHashes = m_levelHashes;
+    return e;
+}
+
+void BestRides::readKept(int level, BlobStore& blob, bool atStartUp) {
+    Kept& kept = m_kept[level - 1];
+    kept = {};
+    auto bytes = blob.read();
+    if (bytes) {
+        RideExpectations expect = expectations();
+        expect.level = level;
+        RideReading reading = readRide(*bytes, expect);
+        if (reading.ride && reading.ride->result == RideResult::Win) {
+            kept = {KeptRideState::Ready, std::move(reading.ride), std::move(*bytes)};
+        } else if (reading.problem == RideProblem::OtherPhysics || reading.problem == RideProblem::OtherLevelHash) {
+            // Another version's ride stays as it is: neither watched nor taken as the best.
+            kept = {KeptRideState::OtherVersion, std::nullopt, std::move(*bytes)};
+        } else {
+            blob.setAsideDamaged(reading.ride ? "not a winning ride" : reading.reason);
+        }
+    }
+    if (auto trouble = blob.trouble(); trouble && atStartUp)
+        m_rideReports.push_back(
+            troubleLine(*trouble, "level " + std::to_string(level) + " has no kept ride until its next best"));
+}
+
+KeptRideState BestRides::keptRideState(int level) const {
+    if (level < 1 || level > static_cast<int>(m_kept.size())) return KeptRideState::None;
+    return m_kept[level - 1].state;
+}
+
+const Ride* BestRides::keptRide(int level) const {
+    if (keptRideState(level) != KeptRideState::Ready) return nullptr;
+    return &*m_kept[level - 1].ride;
+}
+
+std::optional<std::string> BestRides::keptRideBytes(int level) const {
+    if (keptRideState(level) == KeptRideState::None) return std::nullopt;
+    return m_kept[level - 1].bytes;
+}
+
+void BestRides::startRace(const Bike& bike, int level, Clip& levelContainer, bool withGhost) {
+    const bool known = level >= 1 && level <= static_cast<int>(m_levelHashes.size());
+    m_recorder.start(level, known ? m_levelHashes[level - 1] : LevelHash{});
     m_unfrozenTicks = 0;
-    const physics::Body* parts[GhostRide::PARTS] = {bike.frontWheel, bike.backWheel, bike.bodyB,
-                                                    bike.fork,       bike.swingArm,  bike.bodyB3};
-    std::array<std::string, GhostRide::PARTS> classes;
-    for (std::size_t i = 0; i < GhostRide::PARTS; ++i) {
+    const physics::Body* parts[BIKE_PARTS] = {bike.frontWheel, bike.backWheel, bike.bodyB,
+                                              bike.fork,       bike.swingArm,  bike.bodyB3};
+    std::array<std::string, BIKE_PARTS> classes;
+    for (std::size_t i = 0; i < BIKE_PARTS; ++i) {
         const BodyTag* tag = parts[i] ? BodyTag::of(parts[i]) : nullptr;
         if (!tag || !tag->graphic) return;
-        m_parts[i] = tag->graphic;
         classes[i] = tag->graphic->className();
     }
-
-    auto best = m_times.best(level);
-    if (!m_settings.ghostsOn() || !best) return;
-    auto blob = openGhost(level);
-    auto ride = blob ? readGhost(*blob) : std::nullopt;
-    // A ghost of another time than the best is one whose newer ride could not be written: it is
-    // not the best ride, so it does not ride.
-    if (!ride || ride->timeMs != *best) return;
-    m_ghost = std::make_unique<GhostRider>(std::move(*ride), m_catalog, levelContainer, m_parts[0].get(), classes);
+    const Ride* ride = keptRide(level);
+    if (!withGhost || !m_settings.ghostsOn() || !ride || !m_shadowMaker) return;
+    auto shadow = m_shadowMaker(*ride);
+    if (!shadow) return;
+    const Clip* below = BodyTag::of(parts[0])->graphic.get();
+    m_ghost = std::make_unique<GhostRider>(std::move(shadow), ride->ticks, m_catalog, levelContainer, below, classes);
 }
 
-void BestRides::recordTick() {
-    if (!m_parts[0]) return;
+void BestRides::recordTick(const Bike& bike) {
     ++m_unfrozenTicks;
-    GhostRide::Tick tick;
-    for (std::size_t i = 0; i < GhostRide::PARTS; ++i) {
-        const Clip& part = *m_parts[i];
-        tick[i] = {static_cast<float>(part.x()), static_cast<float>(part.y()), static_cast<float>(part.rotation())};
+    if (bike.bodyB) {
+        const physics::Vec2 p = bike.bodyB->position();
+        m_recorder.chassis(p.x, p.y, bike.bodyB->angle());
     }
-    m_rideSoFar.add(tick);
     if (m_ghost) m_ghost->show(m_unfrozenTicks);
 }
 
-void BestRides::endRace() {
-    m_parts = {};
-    m_ghost.reset();
+void BestRides::endRace() { m_ghost.reset(); }
+
+std::optional<double> BestRides::lastRideMs() const {
+    if (!m_recorder.ride()) return std::nullopt;
+    return static_cast<double>(m_recorder.ride()->timeMs());
 }
 
-bool BestRides::keepWin(int level, double time) {
-    GhostRide ride = std::move(m_rideSoFar);
-    m_rideSoFar = {};
-    if (!m_times.recordWin(level, time)) return false;
-    auto blob = openGhost(level);
-    if (!blob) return true;
-    // The slower ride's ghost is read first: one that cannot be read or decoded is set aside
-    // rather than written over (and while it cannot be, its store refuses the write).
-    readGhost(*blob);
-    ride.timeMs = time;
-    // A ride over ten minutes keeps no ghost; the slower ride's ghost goes with its best.
-    const bool kept = ride.tooLong() || ride.ticks() == 0 ? blob->remove() : blob->write(ride.encode());
-    if (kept) {
-        m_ghostProblem.clear();
-    } else {
-        bool told = !m_ghostProblem.empty();
-        m_ghostProblem = oneLine("frostwheel: cannot keep the best ride's ghost: " + blob->problem());
-        if (!told) std::cerr << m_ghostProblem << '\n';
+bool BestRides::keepWin(int level) {
+    const std::optional<Ride>& ride = m_recorder.ride();
+    // A win whose ride was not recorded whole (over ten minutes) has no time that can be checked.
+    if (!ride || ride->result != RideResult::Win || ride->level != level) return false;
+    const double time = static_cast<double>(ride->timeMs());
+    if (auto best = m_times.best(level); best && *best <= time) return false;
+    if (auto blob = openRide(level)) {
+        // The slower ride is read first: one that cannot be read is set aside rather than
+        // written over (and while it cannot be, its store refuses the write).
+        readKept(level, *blob, false);
+        std::string bytes = encodeRide(*ride);
+        if (blob->write(bytes)) {
+            m_kept[level - 1] = {KeptRideState::Ready, *ride, std::move(bytes)};
+            m_rideProblem.clear();
+        } else {
+            // The slower ride must not outlive a faster best as its authority.
+            if (blob->remove()) m_kept[level - 1] = {};
+            bool told = !m_rideProblem.empty();
+            m_rideProblem = oneLine("frostwheel: cannot keep the best ride: " + blob->problem());
+            if (!told) std::cerr << m_rideProblem << '\n';
+        }
     }
+    m_times.recordWin(level, time);
     return true;
 }
 
 std::vector<std::string> BestRides::loadReport() const {
     std::vector<std::string> lines;
     if (std::string bests = m_times.loadReport(); !bests.empty()) lines.push_back(bests);
-    lines.insert(lines.end(), m_ghostReports.begin(), m_ghostReports.end());
+    lines.insert(lines.end(), m_rideReports.begin(), m_rideReports.end());
     return lines;
 }
 
-void BestRides::showBestOn(Clip& screen, int level, bool newBest, bool medalOfBest, double raceTimeMs) const {
+void BestRides::showBestOn(Clip& screen, int level, bool newBest, bool medalOfBest, double rideTimeMs) const {
     auto best = m_times.best(level);
     Clip::Ptr bestLine = screen.child("best"), newBestLine = screen.child("newBest");
     if (bestLine) bestLine->setText(best ? "Best: " + bestTimeText(*best) : "");
     if (newBestLine) newBestLine->setText(newBest ? "New best!" : "");
     if (auto medal = screen.child("medal")) {
-        const double time = medalOfBest && best ? *best : raceTimeMs;
+        const double time = medalOfBest && best ? *best : rideTimeMs;
         const Medal earned = shownMedal(level, time);
         medal->setVisible(earned != Medal::None);
         if (earned != Medal::None) medal->gotoAndStop(medalFrame(earned));
@@ -250,11 +283,26 @@ void BestRides::writeState(JsonWriter& j, int level) const {
         j.key("ghost").beginObject();
         j.field("x", static_cast<double>(p.x)).field("y", static_cast<double>(p.y));
         j.field("rotation", static_cast<double>(p.rotation));
-        j.field("tick", static_cast<double>(ghost->shownTick() + 1));
-        j.field("ticks", static_cast<double>(ghost->ride().ticks()));
-        j.field("timeMs", ghost->ride().timeMs);
+        j.field("tick", static_cast<double>(ghost->shownTick()));
+        j.field("ticks", static_cast<double>(ghost->rideTicks()));
         j.endObject();
     }
+    j.key("keptRide");
+    switch (keptRideState(level)) {
+        case KeptRideState::None: j.null(); break;
+        case KeptRideState::Ready: j.value(std::string("ready")); break;
+        case KeptRideState::OtherVersion: j.value(std::string("otherVersion")); break;
+    }
+    j.key("ride").beginObject();
+    j.field("recording", m_recorder.recording()).field("ticks", static_cast<double>(m_recorder.ticks()));
+    if (const auto& last = m_recorder.ride()) {
+        j.field("result", std::string(last->result == RideResult::Win ? "win" : "lost"));
+        j.field("rideTicks", static_cast<double>(last->ticks)).field("timeMs", static_cast<double>(last->timeMs()));
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(m_recorder.fingerprint()));
+        j.field("fingerprint", std::string(hex));
+    }
+    j.endObject();
     j.key("bests").beginObject();
     for (auto& [key, v] : m_times.storedValues()) {
         j.key(key);
@@ -264,7 +312,7 @@ void BestRides::writeState(JsonWriter& j, int level) const {
     }
     j.endObject();
     j.field("bestsProblem", m_times.writeProblem());
-    j.field("ghostProblem", m_ghostProblem);
+    j.field("rideProblem", m_rideProblem);
 }
 
 }  // namespace fw

@@ -1,7 +1,8 @@
 #pragma once
-// Best times, medals and ghosts: the record of every level's best time, the ride of the moment as
-// it is recorded, the best ride's ghost riding along, and what the results and the level select
-// show of them. Owned by the game root for the run; it needs no root to work.
+// Best times, medals, kept rides and ghosts: the record of every level's best time, the ride of
+// the moment as it is recorded, the best ride of each level kept as a ride file (the authority
+// for its best time), its ghost riding along, and what the results and the level select show of
+// them. Owned by the game root for the run; it needs no root to work.
 
 #include <array>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "code/BestTimes.h"
 #include "code/Ghost.h"
+#include "code/RideRecorder.h"
 #include "platform/SettingsRecord.h"
 #include "platform/Storage.h"
 #include "platform/core/JsonWriter.h"
@@ -21,41 +23,67 @@ namespace fw {
 
 class Bike;
 
+/// What a level's kept ride file holds, as far as this game can use it.
+enum class KeptRideState {
+    None,          ///< no ride kept (or one that could not be read, set aside)
+    Ready,         ///< a winning ride of this game's physics and of the level as it is built
+    OtherVersion,  ///< recorded with another physics version or on another build of the level
+};
+
 class BestRides {
 public:
     using BlobOpener = std::function<std::unique_ptr<BlobStore>(const std::string& recordName)>;
 
-    /// Opens the best times of levels 1 to `levels` from `bestsStore`. Ghosts are kept as
-    /// "<gameName>Ghost<level>" through `openBlob` (none without one); whether they ride is
-    /// `settings`' choice, which the ghost switch changes. Every kept ghost is read once here: one
-    /// that cannot be read or decoded is set aside by its store (see RecordTrouble), and when the
-    /// best times could not be read whole, an intact ghost's own time becomes its level's best.
+    /// Opens the best times of levels 1 to `levels` from `bestsStore`. Best rides are kept as
+    /// "<gameName>Ride<level>.fwr" through `openBlob` (none without one); `levelHashes` are
+    /// those of the levels as this game builds them. Every kept ride is read once here: one that
+    /// cannot be read is set aside by its store (see RecordTrouble); a usable one is its level's
+    /// best, whatever the best times say. Whether ghosts ride is `settings`' choice.
     BestRides(std::unique_ptr<KeyValueStore> bestsStore, int levels, BlobOpener openBlob, std::string gameName,
-              SettingsRecord& settings, const Catalog& catalog);
+              SettingsRecord& settings, const Catalog& catalog, std::vector<LevelHash> levelHashes);
     ~BestRides();
     BestRides(const BestRides&) = delete;
     BestRides& operator=(const BestRides&) = delete;
 
-    /// A race start: a fresh recording of the bike's shown parts and, when ghosts ride and the
-    /// level's best ride is kept, its ghost inside `levelContainer` just beneath the bike.
-    void startRace(const Bike& bike, int level, Clip& levelContainer);
-    /// Every race tick that was not frozen, after the display sync: the poses as drawn, and the
-    /// ghost at the same count of unfrozen ticks, so pauses keep the two in step.
-    void recordTick();
-    /// The race's teardown: the ghost and the recorded parts go; the ride recorded so far stays
-    /// for the results.
-    void endRace();
-    /// A won race of `level` in `timeMs`: when it is the level's new best, the best is written and
-    /// the ride is kept as its ghost (a failure to keep it is said once on stderr); a kept ghost
-    /// that cannot be read or decoded is set aside, never replaced. Returns whether it was a new
-    /// best. The ride recorded is used up either way.
-    bool keepWin(int level, double timeMs);
+    /// What rides a kept ride again for its ghost; without one no ghost rides.
+    void setShadowMaker(RideShadowMaker maker) { m_shadowMaker = std::move(maker); }
 
-    /// A results screen's "best", "newBest" and "medal": the medal of `raceTimeMs`, or with
+    /// A race start: a fresh recording and, when ghosts ride (`withGhost`) and the level's best
+    /// ride is kept, its ghost inside `levelContainer` just beneath the bike.
+    void startRace(const Bike& bike, int level, Clip& levelContainer, bool withGhost);
+    /// Every unfrozen race tick, before the bike reads its controls: the flags it reads.
+    void recordFlags(std::uint8_t flags) { m_recorder.tick(flags); }
+    /// Every race tick that was not frozen, after the display sync: the chassis's path, and the
+    /// ghost at the same count of unfrozen ticks, so pauses keep the two in step.
+    void recordTick(const Bike& bike);
+    /// The hand-off to the results: the recorded ride is complete.
+    void finishRide(RideResult result) { m_recorder.finish(result); }
+    /// The race's teardown: the ghost goes; the ride recorded stays for the results.
+    void endRace();
+    /// A won race of `level`: when its ride's time is the level's new best, the ride is kept
+    /// (written first, so a kill between the two writes leaves the ride, the authority) and then
+    /// the best; a failure to keep the ride is said once on stderr. A kept ride that cannot be
+    /// read is set aside, never replaced. Returns whether it was a new best.
+    bool keepWin(int level);
+    /// The time of the last race's ride in milliseconds, if it was recorded whole.
+    std::optional<double> lastRideMs() const;
+
+    /// The ride of the last race (the one running, once it has handed off), for saving.
+    const std::optional<Ride>& lastRide() const { return m_recorder.ride(); }
+    const RideRecorder& recorder() const { return m_recorder; }
+    /// The level's kept ride and whether it can be watched.
+    KeptRideState keptRideState(int level) const;
+    const Ride* keptRide(int level) const;
+    /// The kept ride file's bytes as stored (for a download), or nullopt.
+    std::optional<std::string> keptRideBytes(int level) const;
+    /// What a ride file is checked against in this game.
+    RideExpectations expectations() const;
+
+    /// A results screen's "best", "newBest" and "medal": the medal of `rideTimeMs`, or with
     /// `medalOfBest` the medal of the level's best, each time as shown (shownMedal). A screen with
     /// a "next" ("NextMedal") shows there the next medal's target above the best; once gold is
     /// held it hides it and the best and "New best!" move up into its line.
-    void showBestOn(Clip& screen, int level, bool newBest, bool medalOfBest, double raceTimeMs) const;
+    void showBestOn(Clip& screen, int level, bool newBest, bool medalOfBest, double rideTimeMs) const;
     /// The level select's "next" (the next medal's target) above its "best" ("Level 3 best:
     /// 00:15.30", "Level 3: not won yet") for `level`; both empty for a locked level (above
     /// `openLevels`).
@@ -76,28 +104,35 @@ public:
     const BestTimes& times() const { return m_times; }
     /// The ghost riding along in the race of the moment, or nullptr.
     const GhostRider* ghost() const { return m_ghost.get(); }
-    /// The line that told the player the last best ride's ghost could not be kept, or "".
-    const std::string& ghostProblem() const { return m_ghostProblem; }
-    /// The start-up lines of the best times' record and of each ghost that could not be read
+    /// The line that told the player the last best ride could not be kept, or "".
+    const std::string& rideProblem() const { return m_rideProblem; }
+    /// The start-up lines of the best times' record and of each kept ride that could not be read
     /// whole: what was wrong, what became of the file and what the game goes on with.
     std::vector<std::string> loadReport() const;
 
 private:
-    std::unique_ptr<BlobStore> openGhost(int level) const;
+    struct Kept {
+        KeptRideState state = KeptRideState::None;
+        std::optional<Ride> ride;
+        std::string bytes;
+    };
+    std::unique_ptr<BlobStore> openRide(int level) const;
+    /// Reads a level's ride file into `m_kept`; a damaged one is set aside and told.
+    void readKept(int level, BlobStore& blob, bool atStartUp);
 
     BestTimes m_times;
     BlobOpener m_openBlob;
     std::string m_gameName;
     SettingsRecord& m_settings;
     const Catalog& m_catalog;
-    /// The race of the moment as it is ridden, kept past its teardown for the results.
-    GhostRide m_rideSoFar;
-    std::size_t m_unfrozenTicks = 0;
-    /// The live bike's shown parts, in display order, whose poses the recording takes.
-    std::array<Clip::Ptr, GhostRide::PARTS> m_parts;
+    std::vector<LevelHash> m_levelHashes;
+    std::vector<Kept> m_kept;
+    RideRecorder m_recorder;
+    RideShadowMaker m_shadowMaker;
+    std::uint32_t m_unfrozenTicks = 0;
     std::unique_ptr<GhostRider> m_ghost;
-    std::string m_ghostProblem;
-    std::vector<std::string> m_ghostReports;
+    std::string m_rideProblem;
+    std::vector<std::string> m_rideReports;
     /// The level select's look at the focus, while it is up.
     ScopedConnection m_selectFocus;
 };

@@ -44,6 +44,11 @@ bool BestTimes::recordWin(int level, double timeMs) {
     if (!m_store) return true;
     keepOnlyTheGoodOnes();
     m_store->set(keyOf(level), timeMs);
+    write();
+    return true;
+}
+
+bool BestTimes::write() {
     if (m_store->flush()) {
         m_writeProblem.clear();
         return true;
@@ -52,17 +57,25 @@ bool BestTimes::recordWin(int level, double timeMs) {
     bool told = !m_writeProblem.empty();
     m_writeProblem = oneLine("frostwheel: cannot save best times to " + m_store->lastWriteProblem());
     if (!told) std::cerr << m_writeProblem << '\n';
+    return false;
+}
+
+bool BestTimes::takeRideTime(int level, double timeMs) {
+    if (level < 1 || level > m_levels || !usable(timeMs)) return false;
+    if (auto old = best(level); old && *old == timeMs) return false;
+    m_best[level] = timeMs;
+    if (!m_store) return true;
+    if (m_store->trouble()) m_fromRides.push_back(level);
+    keepOnlyTheGoodOnes();
+    m_store->set(keyOf(level), timeMs);
+    m_taken = true;
     return true;
 }
 
-bool BestTimes::takeGhostTime(int level, double timeMs) {
-    if (!m_store || !m_store->trouble()) return false;
-    if (level < 1 || level > m_levels || best(level) || !usable(timeMs)) return false;
-    m_best[level] = timeMs;
-    m_fromGhosts.push_back(level);
-    keepOnlyTheGoodOnes();
-    m_store->set(keyOf(level), timeMs);
-    return true;
+void BestTimes::writeTaken() {
+    if (!m_taken || !m_store) return;
+    m_taken = false;
+    write();
 }
 
 std::string BestTimes::loadReport() const {
@@ -70,12 +83,12 @@ std::string BestTimes::loadReport() const {
     if (!trouble) return "";
     std::string outcome = m_bestsRead ? "starting with the best times read before the damage"
                                       : "starting with no best times";
-    if (!m_fromGhosts.empty()) {
+    if (!m_fromRides.empty()) {
         outcome += m_bestsRead ? " and" : " but";
-        outcome += " the kept ghosts' own times for level";
-        if (m_fromGhosts.size() > 1) outcome += "s";
-        for (std::size_t i = 0; i < m_fromGhosts.size(); ++i)
-            outcome += (i == 0 ? " " : i + 1 == m_fromGhosts.size() ? " and " : ", ") + std::to_string(m_fromGhosts[i]);
+        outcome += " the kept rides' own times for level";
+        if (m_fromRides.size() > 1) outcome += "s";
+        for (std::size_t i = 0; i < m_fromRides.size(); ++i)
+            outcome += (i == 0 ? " " : i + 1 == m_fromRides.size() ? " and " : ", ") + std::to_string(m_fromRides[i]);
     }
     return troubleLine(*trouble, outcome);
 }

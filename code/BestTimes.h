@@ -30,10 +30,12 @@ public:
     /// A won race of `level` in `timeMs`: when it beats the level's best (or is its first win),
     /// it becomes the best and the record is written at once; returns whether it did.
     bool recordWin(int level, double timeMs);
-    /// A kept ghost's own race time as the best of `level`, when the record could not be read
-    /// whole and left that level without one: the ghost stays the best ride until a faster win.
-    /// The time goes into the record with its next write. Returns whether it was taken.
-    bool takeGhostTime(int level, double timeMs);
+    /// The kept best ride's own time as the best of `level`: the ride is the authority, so a
+    /// record that says otherwise (a write that a kill cut short, a damaged record) is brought
+    /// into line. The time goes into the record with writeTaken. Returns whether it changed.
+    bool takeRideTime(int level, double timeMs);
+    /// Writes the record when takeRideTime changed it; a failure is told as a win's is.
+    void writeTaken();
 
     /// The values the record holds, keyed as stored ("level3"), for the runner's dump.
     std::map<std::string, StoredValue> storedValues() const;
@@ -53,9 +55,12 @@ private:
     std::unique_ptr<KeyValueStore> m_store;
     int m_levels;
     std::map<int, double> m_best;
-    /// How many bests the record gave, and the levels whose best came from their ghost.
+    bool write();
+    /// How many bests the record gave, the levels whose best came from their kept ride after
+    /// the record was lost, and whether a ride's time changed the record.
     std::size_t m_bestsRead = 0;
-    std::vector<int> m_fromGhosts;
+    std::vector<int> m_fromRides;
+    bool m_taken = false;
     std::string m_writeProblem;
 };
 

@@ -2,6 +2,7 @@
 
 #include "code/Bike.h"
 #include "code/CrashEffects.h"
+#include "code/LevelHash.h"
 #include "code/LevelStore.h"
 #include "code/Obiect.h"
 #include "code/Viewport.h"
@@ -32,9 +33,10 @@ Main::Main(Platform& platform, MainShared& shared)
     saveData = m_platform.openStore(m_shared.run.gameName + "Progress");
     m_settingsRecord = std::make_unique<SettingsRecord>(m_platform.openStore(SettingsRecord::NAME));
     // The level count is the run's setting, fixed before the records open.
+    m_levelHashes = fw::levelHashes(m_platform.catalog, LevelStore::LEVEL_COUNT);
     m_bestRides = std::make_unique<BestRides>(m_platform.openStore(BestTimes::NAME), LevelStore::LEVEL_COUNT,
                                               m_platform.openBlob, m_shared.run.gameName, *m_settingsRecord,
-                                              m_platform.catalog);
+                                              m_platform.catalog, m_levelHashes);
 
     m_root = Clip::create("root");
     m_platform.stage.root().addChild(m_root);

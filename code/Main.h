@@ -18,6 +18,7 @@
 #include "code/MainShared.h"
 #include "code/PadView.h"
 #include "code/RaceContext.h"
+#include "code/RideFile.h"
 #include "code/ScreenButtons.h"
 #include "platform/Platform.h"
 #include "platform/SettingsRecord.h"
@@ -152,6 +153,17 @@ struct RaceObjects {
     ~RaceObjects();
 };
 
+/// The screen a replay was started from, which it ends back on.
+enum class WatchOrigin { Title, LevelSelect, Win, Congratulations };
+
+/// What the last results screen showed, so that a replay started from it can end back on it.
+struct ShownResults {
+    int level = 0;
+    double raceTimeMs = 0;
+    std::optional<double> rideTimeMs;
+    bool newBest = false;
+};
+
 class Main : private LevelGridHost, private PadView {
 public:
     /// Makes the game root: opens the progress store, sets show-all scaling, computes the visible
@@ -181,6 +193,22 @@ public:
     void buttonClick(ClickEvent& e);
     /// Writes the progress record.
     void Save();
+
+    /// Plays `ride` back in the game itself: its race simulated from its flags, with the HUD,
+    /// the camera and the sounds of a race, a replay sign and no input reaching the bike. It
+    /// unlocks, saves, sets and asks for nothing, and ends back on `from`.
+    void watchRide(const Ride& ride, WatchOrigin from);
+    /// A ride file from outside the game (a file given to the desktop build, dropped on the page,
+    /// the runner's `ride`): played back as watchRide does, from and back to the level select.
+    /// Returns "" or why it was not played (also said on the screen; a race under way is left
+    /// alone).
+    std::string watchRideFile(std::string_view bytes);
+    /// A kept ride is playing back.
+    bool replaying() const { return m_replay != nullptr; }
+    /// What rides a kept ride again for its ghost (the app's game of its own), or none.
+    void setRideShadowMaker(RideShadowMaker maker);
+    /// The text on screen about a ride that was not played, or "".
+    std::string rideMessage() const;
     /// Music from where it last stopped, unless it plays already or sound is off.
     void playMusic();
     /// Stops the music and remembers where.
@@ -204,8 +232,10 @@ public:
     /// The player's settings (ghosts, full screen): opened with the progress record, written
     /// whenever a choice changes.
     SettingsRecord& settingsRecord() { return *m_settingsRecord; }
-    /// Best times, medals and ghosts: opened with the progress record.
+    /// Best times, medals, kept rides and ghosts: opened with the progress record.
     const BestRides& bestRides() const { return *m_bestRides; }
+    /// The level hashes of this game's levels, index 0 level 1.
+    const std::vector<LevelHash>& levelHashes() const { return m_levelHashes; }
     /// When the banner and the interstitials are asked for.
     const AdPolicy& adPolicy() const { return m_ads; }
 
@@ -268,6 +298,20 @@ private:
     Clip::Ptr addStage(const std::string& className);
     void showInstructions();
     void showResults();
+    void showWinScreen(const ShownResults& shown);
+    void showCongratulations(const ShownResults& shown);
+    void showTitleScreen();
+    void selectLevelScreen(bool askForAds);
+
+    struct Replay;
+    /// The hand-off of a replay: torn down, back on the screen it came from.
+    void endReplay();
+    void restartReplay();
+    void returnTo(WatchOrigin from);
+    /// A screen's WATCH button shows while `level` has a kept ride.
+    void showWatchButton(Clip& screen, int level);
+    void onWatch(Clip* control);
+    void showRideMessage(const std::string& text);
     void buttonClickNoInternet(ClickEvent& e);
     void subscribeButtons(const Clip::Ptr& screen, std::initializer_list<const char*> names);
 
@@ -327,7 +371,10 @@ private:
     MainShared& m_shared;
     std::unique_ptr<KeyValueStore> saveData;
     std::unique_ptr<SettingsRecord> m_settingsRecord;
+    std::vector<LevelHash> m_levelHashes;
     std::unique_ptr<BestRides> m_bestRides;
+    std::unique_ptr<Replay> m_replay;
+    ShownResults m_shownResults;
     AdPolicy m_ads;
     std::shared_ptr<PromotionPanelLink> m_promotionPanel = std::make_shared<PromotionPanelLink>();
     Clip::Ptr m_promotionHolder;
@@ -354,6 +401,16 @@ private:
     std::unique_ptr<physics::World> _world;
     RaceObjects m_race;
     RaceContext m_raceContext;
+};
+
+/// A kept ride playing back: its flags, read a tick at a time, and where it ends.
+struct Main::Replay {
+    explicit Replay(const Ride& r, WatchOrigin origin) : ride(r), player(ride), from(origin) {}
+    Replay(const Replay&) = delete;
+    Replay& operator=(const Replay&) = delete;
+    Ride ride;
+    RidePlayer player;
+    WatchOrigin from;
 };
 
 }  // namespace fw

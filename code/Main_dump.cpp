@@ -110,6 +110,19 @@ std::string Main::dumpJson(long tickCount, const std::function<void(JsonWriter&)
         j.endObject();
     }
     m_bestRides->writeState(j, static_cast<int>(m_shared.currentLevel));
+    j.key("replay");
+    if (m_replay) {
+        static constexpr const char* ORIGINS[] = {"title", "levelSelect", "win", "congratulations"};
+        j.beginObject();
+        j.field("level", static_cast<double>(m_replay->ride.level));
+        j.field("tick", static_cast<double>(m_replay->player.played()));
+        j.field("ticks", static_cast<double>(m_replay->ride.ticks));
+        j.field("from", std::string(ORIGINS[static_cast<int>(m_replay->from)]));
+        j.endObject();
+    } else {
+        j.null();
+    }
+    j.field("rideMessage", rideMessage());
     if (more) more(j);
     j.endObject();
     return j.str();

@@ -11,8 +11,9 @@ void Main::doPause(ClickEvent*) {
     // Like every button, the pause toggle ignores clicks while the application is inactive;
     // otherwise its resume branch would clear the pause that the deactivation set.
     if (!lifecycle.stageFocus) return;
+    // A replay asks for no ad.
     if (!lifecycle.pauseGame) {
-        m_ads.addAds();
+        if (!m_replay) m_ads.addAds();
         lifecycle.pauseGame = true;
         screens.pauseScreen = addStage("Pauza");
         subscribePauseScreen();
@@ -23,7 +24,7 @@ void Main::doPause(ClickEvent*) {
         fireRedraw();
         return;
     }
-    m_ads.addAds();
+    if (!m_replay) m_ads.addAds();
     m_platform.host.setFrameRate(FRAME_RATE);
     if (screens.pauseScreen) m_buttons.unsubscribe(*screens.pauseScreen);
     raceState.initialTime = clockMs();

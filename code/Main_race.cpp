@@ -37,8 +37,17 @@ void Main::initiateGame(double level, bool fromMenu) {
     race.hudTime = s.race.interfata->child("time");
     wireHud();
 
-    // Level 1 started from the menu teaches the two-zone touch layout.
-    race.screencontrol = addStage(s.showInstr ? "ScreenControl2" : "ScreenControl");
+    // Level 1 started from the menu teaches the two-zone touch layout. A replay takes no input:
+    // it has no touch controls, and a sign says what it is.
+    if (m_replay) {
+        Clip::Ptr sign = m_platform.catalog.make("ReplaySign");
+        sign->setName("replaySign");
+        sign->setPosition(350, 78);
+        sign->setMouseEnabled(false);
+        s.race.interfata->addChild(sign);
+    } else {
+        race.screencontrol = addStage(s.showInstr ? "ScreenControl2" : "ScreenControl");
+    }
 
     initiateEveryTime();
 
@@ -53,7 +62,7 @@ void Main::initiateGame(double level, bool fromMenu) {
     race.playerCar = BodyTag::of(s.race.masina->bodyB)->graphic;
     race.crashEffects = std::make_unique<CrashEffects>(m_platform.catalog, race.levelContainer,
                                                        static_cast<int>(s.currentLevel), worldScale);
-    m_bestRides->startRace(*s.race.masina, static_cast<int>(s.currentLevel), *race.levelContainer);
+    m_bestRides->startRace(*s.race.masina, static_cast<int>(s.currentLevel), *race.levelContainer, !m_replay);
 
     race.viewport = std::make_unique<Viewport>(raceState.dreptunghi, 30, race.levelContainer, race.playerCar,
                                                s.run.STAGEWIDTHScale, s.run.STAGEHEIGHTScale, s.run.STAGEOFFSETTO0);
@@ -64,8 +73,10 @@ void Main::initiateGame(double level, bool fromMenu) {
     raceState.gameTime = 0;
 
     m_platform.host.setKeyboardFocus();
-    race.keyDown = m_platform.stage.keyDown.connect([this](KeyEvent& e) { keyPressed_handler(e); });
-    race.keyUp = m_platform.stage.keyUp.connect([this](KeyEvent& e) { keyReleased_handler(e); });
+    if (!m_replay) {
+        race.keyDown = m_platform.stage.keyDown.connect([this](KeyEvent& e) { keyPressed_handler(e); });
+        race.keyUp = m_platform.stage.keyUp.connect([this](KeyEvent& e) { keyReleased_handler(e); });
+    }
     race.tick = m_platform.stage.enterFrame.connect([this] { Update(); });
 
     startEngineSound();
@@ -101,7 +112,13 @@ void Main::initiateEveryTime() {
     lifecycle.pauseGame = false;
     audio.idleSndIsPlaying = false;
     audio.isAcc = false;
-    m_ads.raceStarted();
+    // A race starts on the ground it is built on, whatever the last race's bike touched when
+    // it was torn down: the same flags always ride the same race.
+    if (custom_contact_listener* rules = m_contactListener.get()) {
+        rules->inAirF = rules->inAirB = true;
+        rules->inAirOF = rules->inAirOB = true;
+    }
+    if (!m_replay) m_ads.raceStarted();
 }
 
 void Main::resetLevel() {

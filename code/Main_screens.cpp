@@ -35,10 +35,13 @@ void Main::showInstructions() {
     subscribeButtons(screens.instructionScreen, {"playInstr", "moreg"});
 }
 
-void Main::selectLevel() {
-    m_ads.addAds();
+void Main::selectLevel() { selectLevelScreen(true); }
+
+void Main::selectLevelScreen(bool askForAds) {
+    if (askForAds) m_ads.addAds();
     screens.selectLevelScreen = addStage("SelectLevel");
-    subscribeButtons(screens.selectLevelScreen, {"playSelectLvl", "moreg", "ghostBtn"});
+    subscribeButtons(screens.selectLevelScreen, {"playSelectLvl", "moreg", "ghostBtn", "watchBtn"});
+    showWatchButton(*screens.selectLevelScreen, static_cast<int>(m_shared.currentLevel));
     const int open = static_cast<int>(progress.selectableLevel);
     m_bestRides->showTileMedals(*screens.selectLevelScreen, open);
     m_bestRides->followSelectFocus(m_platform.stage, *screens.selectLevelScreen, static_cast<int>(m_shared.currentLevel),
@@ -52,18 +55,15 @@ void Main::showResults() {
     const double totalLevels = settings.totalLevels;
     if (outcome.result == "win") {
         const int level = static_cast<int>(s.currentLevel);
-        const bool newBest = m_bestRides->keepWin(level, raceState.gameTime);
+        // The time of the ride, which riding its flags again gives, is what bests and medals
+        // count; the screen shows the race's own clock as ever.
+        m_shownResults = {level, raceState.gameTime, m_bestRides->lastRideMs(), m_bestRides->keepWin(level)};
         if (s.currentLevel == totalLevels && !progress.done) {
-            screens.congraScreen = addStage("Congratulations");
-            subscribeButtons(screens.congraScreen, {"playAgain", "moreg"});
-            m_bestRides->showBestOn(*screens.congraScreen, level, newBest, true, raceState.gameTime);
+            showCongratulations(m_shownResults);
             s.currentLevel = 1;
             progress.done = true;
         } else {
-            screens.winScreen = addStage("Win");
-            subscribeButtons(screens.winScreen, {"nextLevel", "moreg"});
-            if (auto t = screens.winScreen->child("time")) t->setText("Time: " + raceTime(raceState.gameTime));
-            m_bestRides->showBestOn(*screens.winScreen, level, newBest, false, raceState.gameTime);
+            showWinScreen(m_shownResults);
             double& unlocked = progress.selectableLevel;
             if (s.currentLevel == unlocked && unlocked < totalLevels) unlocked += 1;
         }
@@ -75,6 +75,28 @@ void Main::showResults() {
         if (auto t = screens.lostScreen->child("mesaj")) t->setText(outcome.mesaj);
         m_ads.adStepForLoss();
     }
+}
+
+void Main::showWinScreen(const ShownResults& shown) {
+    screens.winScreen = addStage("Win");
+    subscribeButtons(screens.winScreen, {"nextLevel", "moreg", "watchBtn"});
+    if (auto t = screens.winScreen->child("time")) t->setText("Time: " + raceTime(shown.raceTimeMs));
+    m_bestRides->showBestOn(*screens.winScreen, shown.level, shown.newBest, false,
+                            shown.rideTimeMs.value_or(shown.raceTimeMs));
+    showWatchButton(*screens.winScreen, shown.level);
+}
+
+void Main::showCongratulations(const ShownResults& shown) {
+    screens.congraScreen = addStage("Congratulations");
+    subscribeButtons(screens.congraScreen, {"playAgain", "moreg", "watchBtn"});
+    m_bestRides->showBestOn(*screens.congraScreen, shown.level, shown.newBest, true,
+                            shown.rideTimeMs.value_or(shown.raceTimeMs));
+    showWatchButton(*screens.congraScreen, shown.level);
+}
+
+void Main::showTitleScreen() {
+    screens.titleScreen = addStage("TitleScreen");
+    subscribeButtons(screens.titleScreen, {"playTitle", "moreg"});
 }
 
 void Main::buttonClick(ClickEvent& e) {
@@ -119,10 +141,17 @@ void Main::buttonClick(ClickEvent& e) {
     } else if (name == "meniu") {
         unsubscribe(screens.pauseScreen);
         lifecycle.pauseGame = false;
+        // Leaving a replay ends it back on the screen it came from.
+        if (m_replay) {
+            endReplay();
+            if (s.soundOn) playMusic();
+            return;
+        }
         resetLevel();
         if (s.soundOn) playMusic();
-        screens.titleScreen = addStage("TitleScreen");
-        subscribeButtons(screens.titleScreen, {"playTitle", "moreg"});
+        showTitleScreen();
+    } else if (name == "watchBtn") {
+        onWatch(control);
     } else if (name == "ghostBtn") {
         m_bestRides->switchGhosts(control);
     } else if (name == "moreg") {
@@ -132,6 +161,8 @@ void Main::buttonClick(ClickEvent& e) {
         exitYes();
     } else if (name == "noBtn") {
         exitNo();
+    } else if (name == "reset" && m_replay) {
+        restartReplay();
     } else if (name == "reset") {
         m_ads.addAds();
         stopEngineSounds();

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string_view>
 
 #include "code/Bike.h"
 #include "code/CrashEffects.h"
@@ -13,6 +14,18 @@ void Main::Update() {
     RaceFlags& flags = s.raceFlags;
     const bool frozen = raceFrozen();
     if (!frozen) {
+        // A replay's flags take the place of the player's; either way the tick's flags are
+        // recorded before the bike reads them.
+        if (m_replay) {
+            auto played = m_replay->player.next();
+            // A ride that has not handed off by its last tick does not ride as it was recorded.
+            if (!played) {
+                endReplay();
+                return;
+            }
+            setRideFlags(*played, s.controls, controlPress);
+        }
+        m_bestRides->recordFlags(rideFlagsOf(s.controls, controlPress));
         updateInterface();
         if (!flags.gameOver && !flags.levelPass && s.race.masina) {
             s.race.masina->getKeys({s.controls, controlPress, m_contactListener->isInAir()});
@@ -24,6 +37,12 @@ void Main::Update() {
         auto countdown = [this](const char* result) {
             raceState.timeBeforEndScreen -= 1;
             if (raceState.timeBeforEndScreen != 0) return false;
+            m_bestRides->finishRide(std::string_view(result) == "win" ? RideResult::Win : RideResult::Lost);
+            // A replay hands off to the screen it came from, with nothing of a race's results.
+            if (m_replay) {
+                endReplay();
+                return true;
+            }
             outcome.result = result;
             if (outcome.result == "lost") outcome.mesaj = "Try Again";
             if (raceState.canShowResults) {
@@ -49,7 +68,7 @@ void Main::Update() {
         if (m_race.crashEffects) m_race.crashEffects->step();
     }
     syncDisplay();
-    if (!frozen) m_bestRides->recordTick();
+    if (!frozen && s.race.masina) m_bestRides->recordTick(*s.race.masina);
 }
 
 // Every moving graphic follows its body, frozen or not.

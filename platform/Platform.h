@@ -29,7 +29,8 @@ struct Platform {
     AdService& ads;
     /// Opens the named local record ("FrostwheelProgress").
     std::function<std::unique_ptr<KeyValueStore>(const std::string& recordName)> openStore;
-    /// Opens the named local record of raw bytes ("FrostwheelGhost3"), kept beside the others.
+    /// Opens the local record of raw bytes of that file name ("FrostwheelRide3.fwr"), kept beside
+    /// the others.
     std::function<std::unique_ptr<BlobStore>(const std::string& recordName)> openBlob;
 };
 

@@ -353,8 +353,8 @@ bool FileKeyValueStore::flush() {
     return true;
 }
 
-FileBlobStore::FileBlobStore(fs::path folder, std::string recordName)
-    : m_folder(std::move(folder)), m_path(m_folder / (recordName + ".bin")) {
+FileBlobStore::FileBlobStore(fs::path folder, std::string fileName)
+    : m_folder(std::move(folder)), m_path(m_folder / fileName) {
     removeStaleTemp(tempPath());
 }
 

@@ -121,7 +121,7 @@ public:
     virtual std::string problem() const = 0;
 };
 
-/// Bytes kept in `<folder>/<name>.bin`, written atomically (temporary file, flush, rename) under the
+/// Bytes kept in `<folder>/<fileName>` ("FrostwheelRide3.fwr"), written atomically (temporary file, flush, rename) under the
 /// same rules as FileKeyValueStore: only a regular file (or a link to one) of at most MAX_BYTES is
 /// read, and what cannot be read is moved aside by the read that finds it.
 class FileBlobStore : public BlobStore {
@@ -129,7 +129,7 @@ public:
     static constexpr std::uintmax_t MAX_BYTES = 2 << 20;
 
     /// Removes a temporary file that a killed write left beside the record; reads nothing yet.
-    FileBlobStore(std::filesystem::path folder, std::string recordName);
+    FileBlobStore(std::filesystem::path folder, std::string fileName);
     std::optional<std::string> read() override;
     void setAsideDamaged(const std::string& what) override;
     std::optional<RecordTrouble> trouble() const override { return m_trouble; }

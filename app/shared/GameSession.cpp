@@ -2,6 +2,7 @@
 
 #include "code/AssetRequirements.h"
 #include "app/shared/GameBehaviours.h"
+#include "app/shared/RideRider.h"
 #include "platform/AssetFolder.h"
 
 namespace fw {
@@ -40,6 +41,8 @@ void GameSession::start() {
     // the root only through their context.
     registerSplashBehaviour(catalog);
     game = std::make_unique<Main>(platform, shared);
+    // A ghost is its best ride ridden again in a game of its own, made at the first ghost.
+    game->setRideShadowMaker(rideShadowMaker(catalog.assetsDir()));
     registerScreenBehaviours(catalog, game->screenContext());
     registerPromotionBehaviours(catalog, game->promotionContext());
     pads = std::make_unique<PadInput>(stage, catalog, game->padView(), platform.host);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/shared/SimRunner.h"
+#include "app/shared/RideFiles.h"
 #include "code/LevelStore.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/OneLine.h"
@@ -97,6 +98,8 @@ std::span<const SimCommand> SimRunner::commands() {
         {"pad", "added|removed | down|up NAME | axis NAME VALUE", 1, ANY, nullptr, &R::padCommand},
         {"dump", "", 0, 0, nullptr, &R::dumpCommand},
         {"shot", "FILE", 1, 1, nullptr, &R::shotCommand},
+        {"save-ride", "FILE", 1, 1, nullptr, &R::saveRideCommand},
+        {"ride", "FILE", 1, 1, nullptr, &R::rideCommand},
     };
     return table;
 }
@@ -310,6 +313,22 @@ std::string SimRunner::shotCommand(const ScriptWords& w, std::ostream& out) {
     Stage& stage = m_session->stage;
     if (!m_options.shot) return "'shot' needs a renderer, which this runner was built without";
     return m_options.shot(stage, m_options.assetsDir, m_options.screen, w[1]);
+}
+
+std::string SimRunner::saveRideCommand(const ScriptWords& w, std::ostream& out) {
+    const std::optional<Ride>& ride = game().bestRides().lastRide();
+    if (!ride) return "save-ride: no race has handed off to its results yet (or it ran over ten minutes)";
+    return writeRideFile(w[1], encodeRide(*ride));
+}
+
+std::string SimRunner::rideCommand(const ScriptWords& w, std::ostream& out) {
+    if (game().rootFrame() != 3) return "'ride' needs the title to have been reached";
+    std::string problem;
+    auto bytes = readRideFile(w[1], problem);
+    if (!bytes) return "ride: " + problem;
+    // A ride the game refuses is said on its screen, as a player would see it; the script goes on.
+    if (std::string refused = game().watchRideFile(*bytes); !refused.empty()) out << "ride: " << refused << '\n';
+    return "";
 }
 
 std::string SimRunner::adEvent(const std::string& what, const std::string& arg) {

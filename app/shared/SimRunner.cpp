@@ -7,6 +7,7 @@
 
 #include "code/LevelStore.h"
 #include "platform/headless/CannedHttpClient.h"
+#include "platform/headless/MemoryRecords.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/OneLine.h"
 
@@ -31,8 +32,18 @@ SimRunner::SimRunner(SimOptions options)
         m_sound = sound.get();
         return sound;
     };
+    GameSession::StoreOpener openStore;
+    GameSession::BlobOpener openBlob;
+    if (m_options.memoryRecords) {
+        openStore = [](const std::filesystem::path&, const std::string&) -> std::unique_ptr<KeyValueStore> {
+            return std::make_unique<MemoryKeyValueStore>();
+        };
+        openBlob = [](const std::filesystem::path&, const std::string&) -> std::unique_ptr<BlobStore> {
+            return std::make_unique<MemoryBlobStore>();
+        };
+    }
     m_session = std::make_unique<GameSession>(m_host, m_host, makeSound, *m_http, m_ads, m_options.assetsDir,
-                                              m_options.dataDir, m_options.seed);
+                                              m_options.dataDir, m_options.seed, openStore, openBlob);
     MainShared& shared = m_session->shared;
     shared.run.TYPE_DEVICE = m_options.device;
     shared.run.touchDevice = m_options.touchDevice;

@@ -52,6 +52,8 @@ struct SimOptions {
     /// Without a feed server: every feed request gets this document at the next frame (the race
     /// tools use it to open the online gate); without either, every request fails.
     std::optional<std::string> cannedFeed;
+    /// The game's records live in memory only, and nothing is written to `dataDir`.
+    bool memoryRecords = false;
 };
 
 class SimRunner {
@@ -100,6 +102,8 @@ private:
     std::string padCommand(const ScriptWords& w, std::ostream& out);
     std::string dumpCommand(const ScriptWords& w, std::ostream& out);
     std::string shotCommand(const ScriptWords& w, std::ostream& out);
+    std::string saveRideCommand(const ScriptWords& w, std::ostream& out);
+    std::string rideCommand(const ScriptWords& w, std::ostream& out);
     std::string adEvent(const std::string& what, const std::string& arg);
 
     /// A report of the window system, through the filter of full-screen switches.

@@ -23,13 +23,13 @@ struct BlobStoreTest : ::testing::Test {
 TEST_F(BlobStoreTest, BytesSurviveAReopenWholeAndRemovalLeavesNone) {
     const std::string bytes("ride\0with\xff\x01 every byte", 23);
     {
-        FileBlobStore blob(dir, "FrostwheelGhost4");
+        FileBlobStore blob(dir, "FrostwheelRide4.fwr");
         EXPECT_EQ(blob.read(), std::nullopt) << "nothing stored yet";
         EXPECT_EQ(blob.problem(), "");
         ASSERT_TRUE(blob.write(bytes));
         EXPECT_FALSE(fs::exists(blob.tempPath()));
     }
-    FileBlobStore again(dir, "FrostwheelGhost4");
+    FileBlobStore again(dir, "FrostwheelRide4.fwr");
     EXPECT_EQ(again.read(), bytes);
     EXPECT_TRUE(again.remove());
     EXPECT_EQ(again.read(), std::nullopt);
@@ -37,7 +37,7 @@ TEST_F(BlobStoreTest, BytesSurviveAReopenWholeAndRemovalLeavesNone) {
 }
 
 TEST_F(BlobStoreTest, AFailedWriteKeepsTheOldBytesAndSaysWhy) {
-    FileBlobStore blob(dir, "G");
+    FileBlobStore blob(dir, "G.bin");
     ASSERT_TRUE(blob.write("old"));
     // A folder in the temporary file's place makes the write fail before the rename.
     fs::create_directories(blob.tempPath());
@@ -76,7 +76,7 @@ TEST_F(BlobStoreTest, ReadsUpToItsLimitWhateverTheFileSaysOfItsSize) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        FileBlobStore blob(dir, "G");
+        FileBlobStore blob(dir, "G.bin");
         c.place(blob.path());
         const std::optional<std::string> read = blob.read();
         EXPECT_EQ(blob.problem(), c.problem.empty() ? "" : blob.path().string() + ": " + c.problem);
@@ -96,7 +96,7 @@ TEST_F(BlobStoreTest, ReadsUpToItsLimitWhateverTheFileSaysOfItsSize) {
 
 TEST_F(BlobStoreTest, OnlyAFileIsReadTheRestMovesAsideAndAKilledWritesLeftoverGoes) {
     std::ofstream(dir / "G.bin.tmp") << "half a ride";
-    FileBlobStore blob(dir, "G");
+    FileBlobStore blob(dir, "G.bin");
     EXPECT_FALSE(fs::exists(dir / "G.bin.tmp"));
     fs::create_directories(dir / "G.bin" / "the player's");
     EXPECT_EQ(blob.read(), std::nullopt);
@@ -114,8 +114,8 @@ TEST_F(BlobStoreTest, BytesTheirOwnerCannotUseAreKeptAsDamagedAndNeverReplaced) 
         std::string name;
         const char* keptAs;  // "" when the move cannot be made
     } cases[] = {
-        {"beside themselves", "G", "G.bin.damaged"},
-        {"under a name too long to take the mark", std::string(247, 'G'), ""},
+        {"beside themselves", "G.bin", "G.bin.damaged"},
+        {"under a name too long to take the mark", std::string(247, 'G') + ".bin", ""},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

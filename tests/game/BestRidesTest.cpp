@@ -65,7 +65,7 @@ TEST(BestRides, LevelOneByTouchThenByKeysKeepsTheBestTheMedalAndTheGhost) {
     EXPECT_EQ(text(game, "Win.newBest"), "New best!");
     EXPECT_EQ(shownMedal(game, "Win"), medalFrame(medalFor(1, 15300)));
     EXPECT_EQ(medalFor(1, 15300), Medal::Bronze) << "a first-time rider's holding the throttle earns bronze";
-    EXPECT_TRUE(std::filesystem::exists(g.dataDir / "FrostwheelGhost1.bin"));
+    EXPECT_TRUE(std::filesystem::exists(g.dataDir / "FrostwheelRide1.fwr"));
     std::string dump = g.run("dump\n");
     EXPECT_NE(dump.find("\"bestTime\":15300"), std::string::npos) << dump;
     EXPECT_NE(dump.find("\"medal\":\"bronze\""), std::string::npos);
@@ -75,8 +75,8 @@ TEST(BestRides, LevelOneByTouchThenByKeysKeepsTheBestTheMedalAndTheGhost) {
     // The keyed ride: the first ride's ghost rides along, tick for tick.
     g.run("click Win.nextLevel\ntick 2\nstart 1\ntick 40\n");
     ASSERT_TRUE(ghost(game));
-    EXPECT_EQ(ghost(game)->ride().timeMs, 15300);
-    EXPECT_EQ(ghost(game)->shownTick() + 1, 40u);
+    EXPECT_EQ(ghost(game)->rideTicks(), 459u) << "15300 ms";
+    EXPECT_EQ(ghost(game)->shownTick(), 40u);
     dump = g.run("dump\n");
     EXPECT_NE(dump.find("\"ghost\":{\"x\":"), std::string::npos) << dump;
     g.run("click Interfata.pauseBtn\nclick Pauza.meniu\n");
@@ -94,8 +94,7 @@ TEST(BestRides, LevelOneByTouchThenByKeysKeepsTheBestTheMedalAndTheGhost) {
     // The touch ride again: slower, so the best and its ghost stay those of the keyed ride.
     g.run("click Win.nextLevel\ntick 2\nstart 1\ntick 2\n");
     ASSERT_TRUE(ghost(game));
-    EXPECT_EQ(ghost(game)->ride().timeMs, 11533);
-    EXPECT_EQ(ghost(game)->ride().ticks(), 24u + 168 + 12 + 112 + 30 - 1) << "one pose a tick, up to the tick that hands over";
+    EXPECT_EQ(ghost(game)->rideTicks(), 24u + 168 + 12 + 112 + 30) << "every tick up to the one that hands over";
     g.run("touch down 7 600 300\ntick 488\ntouch up 7 600 300\ntick 10\n");
     ASSERT_TRUE(g.showing("Win"));
     EXPECT_EQ(text(game, "Win.newBest"), "");

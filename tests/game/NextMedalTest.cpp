@@ -15,10 +15,12 @@ namespace {
 
 using testing::SimGame;
 
-/// Races `level` and crosses the finish at about `ms` of race time (a tick more); the results
-/// are up afterwards.
+/// Races `level` standing at the start and hands off to the results after `ms` of ride time
+/// (to the tick below): the finish is taken 30 ticks before.
 void winIn(SimGame& g, int level, double ms) {
     g.game().playGame(level, false);
+    const int ticks = static_cast<int>(ms * 30 / 1000);
+    g.frames(ticks - 30);
     g.shared().raceFlags.levelPass = true;
     g.frames(29);
     g.game().raceState.gameTime = ms;

@@ -366,9 +366,10 @@ TEST_P(LostRecords, KeptAsideToldNeverWrittenOver) {
         // Each refused once, though the progress was saved twice.
         const std::string refused =
             ": " + wrong() + "; it cannot be moved aside (permission denied), so it is not written over\n";
+        // The ride is written before the best, which it is the authority for.
+        expected += "frostwheel: cannot keep the best ride: " + (dir / "FrostwheelRide1.fwr").string() +
+                    ": temporary file FrostwheelRide1.fwr.tmp: Permission denied\n";
         expected += "frostwheel: cannot save best times to " + bestsFile.string() + refused;
-        expected += "frostwheel: cannot keep the best ride's ghost: " + (dir / "FrostwheelGhost1.bin").string() +
-                    ": temporary file FrostwheelGhost1.bin.tmp: Permission denied\n";
         expected += "frostwheel: cannot save progress to " + progressFile.string() + refused;
     }
     EXPECT_EQ(told, expected);

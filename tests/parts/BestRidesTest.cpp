@@ -1,5 +1,5 @@
-// Best times, medals and ghosts on their own: a bike on a board rides, wins and leaves its ghost in
-// real record files; no game root, no screens, no runner.
+// Best times, medals, kept rides and ghosts on their own: a bike on a board rides, wins and leaves
+// its ride in real record files; no game root, no screens, no runner.
 
 #include "code/BestRides.h"
 
@@ -15,6 +15,15 @@ namespace fw {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// Counts the ticks a ghost asks of it.
+struct CountingShadow : RideShadow {
+    GhostPoses still{};
+    std::uint32_t n = 0;
+    bool advance() override { return ++n < 1000; }
+    const GhostPoses& poses() const override { return still; }
+    std::uint32_t ridden() const override { return n; }
+};
 
 struct BestRidesOnABoard : testing::BikeOnABoard {
     fs::path dir = fs::temp_directory_path() /
@@ -32,20 +41,22 @@ struct BestRidesOnABoard : testing::BikeOnABoard {
     std::unique_ptr<BestRides> open(bool withGhosts = true) {
         BestRides::BlobOpener blobs;
         if (withGhosts) blobs = [this](const std::string& name) { return std::make_unique<FileBlobStore>(dir, name); };
-        return std::make_unique<BestRides>(std::make_unique<FileKeyValueStore>(dir, BestTimes::NAME), 20, blobs,
-                                           "Frostwheel", *settings, catalog);
+        auto rides = std::make_unique<BestRides>(std::make_unique<FileKeyValueStore>(dir, BestTimes::NAME), 20,
+                                                 blobs, "Frostwheel", *settings, catalog,
+                                                 std::vector<LevelHash>(20, LevelHash{}));
+        rides->setShadowMaker([](const Ride&) { return std::make_unique<CountingShadow>(); });
+        return rides;
     }
-    /// Records `ticks` ticks of the bike rolling on the board, as the race's display sync places it.
+    /// Records a win of `ticks` ticks of the bike rolling on the board, as the race's tick does.
     void rideRecorded(BestRides& rides, int ticks) {
-        rides.startRace(*bike, 1, *container);
+        rides.startRace(*bike, 1, *container, true);
         for (int i = 0; i < ticks; ++i) {
+            rides.recordFlags(rideflags::UP);
             bike->getKeys({.keys = {.isUp = true}});
             world->step(1.0 / 30, 8, 3);
-            for (physics::Body* body : dinamicObjects)
-                if (BodyTag* tag = BodyTag::of(body); tag && tag->graphic)
-                    tag->graphic->place(body->position().x * 30, body->position().y * 30, body->angle() * 180 / M_PI);
-            rides.recordTick();
+            rides.recordTick(*bike);
         }
+        rides.finishRide(RideResult::Win);
     }
     int ghostsInLevel() const {
         int n = 0;
@@ -54,58 +65,60 @@ struct BestRidesOnABoard : testing::BikeOnABoard {
     }
 };
 
-TEST_F(BestRidesOnABoard, AFasterWinKeepsItsGhostToRideTheNextRaceInStepAndGoWithIt) {
+TEST_F(BestRidesOnABoard, AFasterWinKeepsItsRideWhoseGhostRidesTheNextRaceInStep) {
     {
         auto rides = open();
-        rideRecorded(*rides, 45);
-        EXPECT_TRUE(rides->keepWin(1, 15300)) << "a first win is a new best";
-        EXPECT_TRUE(fs::exists(dir / "FrostwheelGhost1.bin")) << "its ride is kept as the ghost";
+        rideRecorded(*rides, 459);
+        EXPECT_TRUE(rides->keepWin(1)) << "a first win is a new best";
+        EXPECT_EQ(rides->times().best(1), 15300) << "459 ticks of 1000/30 ms";
+        EXPECT_TRUE(fs::exists(dir / "FrostwheelRide1.fwr")) << "its ride is kept";
         rides->endRace();
-        rideRecorded(*rides, 30);
-        EXPECT_FALSE(rides->keepWin(1, 16000)) << "a slower win keeps the best";
+        rideRecorded(*rides, 480);
+        EXPECT_FALSE(rides->keepWin(1)) << "a slower win keeps the best";
         EXPECT_EQ(rides->times().best(1), 15300);
+        rides->endRace();
     }
     auto again = open();
     EXPECT_EQ(again->times().best(1), 15300) << "the best is kept across a restart";
-    again->startRace(*bike, 1, *container);
+    ASSERT_NE(again->keptRide(1), nullptr);
+    EXPECT_EQ(again->keptRide(1)->ticks, 459u);
+    again->startRace(*bike, 1, *container, true);
     ASSERT_NE(again->ghost(), nullptr);
-    EXPECT_EQ(again->ghost()->ride().ticks(), 45u);
-    EXPECT_EQ(again->ghost()->ride().timeMs, 15300);
-    again->recordTick();
-    again->recordTick();
-    EXPECT_EQ(again->ghost()->shownTick(), 1u) << "the ghost follows the unfrozen ticks";
+    EXPECT_EQ(again->ghost()->rideTicks(), 459u);
+    again->recordTick(*bike);
+    again->recordTick(*bike);
+    EXPECT_EQ(again->ghost()->shownTick(), 2u) << "the ghost rides as many ticks as the race, no more";
     again->endRace();
     EXPECT_EQ(again->ghost(), nullptr);
     EXPECT_EQ(ghostsInLevel(), 0) << "its clips leave the level with it";
 }
 
-TEST_F(BestRidesOnABoard, NoGhostRidesSwitchedOffOrWhenTheKeptRideIsNotTheBest) {
+TEST_F(BestRidesOnABoard, NoGhostRidesSwitchedOffInAReplayOrWithoutAKeptRide) {
     {
         auto rides = open();
-        rideRecorded(*rides, 20);
-        ASSERT_TRUE(rides->keepWin(1, 15300));
+        rideRecorded(*rides, 200);
+        ASSERT_TRUE(rides->keepWin(1));
+        rides->endRace();
     }
     auto rides = open();
+    rides->startRace(*bike, 1, *container, false);
+    EXPECT_EQ(rides->ghost(), nullptr) << "a replay rides without one";
+    rides->endRace();
     rides->switchGhosts(nullptr);
     EXPECT_FALSE(settings->ghostsOn());
-    rides->startRace(*bike, 1, *container);
+    rides->startRace(*bike, 1, *container, true);
     EXPECT_EQ(rides->ghost(), nullptr) << "switched off";
     rides->endRace();
     rides->switchGhosts(nullptr);
-
-    // A best whose newer ride could not be written keeps the older ghost: it does not ride.
-    std::ofstream(dir / "FrostwheelBests.xml")
-        << "<record name=\"FrostwheelBests\"><value key=\"level1\" type=\"number\">14000</value></record>";
-    auto other = open();
-    other->startRace(*bike, 1, *container);
-    EXPECT_EQ(other->ghost(), nullptr);
+    rides->startRace(*bike, 2, *container, true);
+    EXPECT_EQ(rides->ghost(), nullptr) << "a level without a kept ride";
 }
 
 TEST_F(BestRidesOnABoard, TheResultsShowTheBestTheNewBestAndTheMedal) {
     auto rides = open(false);
-    rideRecorded(*rides, 5);
     const double gold = medalTimes(1)->gold;
-    ASSERT_TRUE(rides->keepWin(1, gold));
+    rideRecorded(*rides, static_cast<int>(gold * 30 / 1000));
+    ASSERT_TRUE(rides->keepWin(1));
     Clip::Ptr win = catalog.make("Win");
     rides->showBestOn(*win, 1, true, false, gold + 60000);
     EXPECT_EQ(win->child("newBest")->text(), "New best!");

@@ -1,4 +1,4 @@
-// The best-times record, the medal rules and the stored form of a ghost ride, without a game.
+// The best-times record and the medal rules, without a game.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "code/BestTimes.h"
-#include "code/Ghost.h"
 #include "code/Medals.h"
 
 namespace fw {
@@ -128,24 +127,30 @@ TEST_F(BestTimesTest, AnUnreadableRecordIsKeptAsideToldAndAWinStartsAFreshOne) {
     }
 }
 
-TEST_F(BestTimesTest, AGhostsTimeIsTakenOnlyWhereALostRecordLeftNoBest) {
-    store(value("level1", "number", "11567"));
-    EXPECT_FALSE(open().takeGhostTime(2, 13000)) << "a record read whole has every best it holds";
-    std::ofstream(dir / "FrostwheelBests.xml")
-        << "<record name=\"FrostwheelBests\">" << value("level1", "number", "11567") << "<value key=";
+TEST_F(BestTimesTest, AKeptRidesTimeIsTheBestWhateverTheRecordSays) {
+    store(value("level1", "number", "11567") + value("level2", "number", "12000"));
     {
         BestTimes bests = open();
-        EXPECT_FALSE(bests.takeGhostTime(1, 9000)) << "a best read before the damage stands";
-        EXPECT_FALSE(bests.takeGhostTime(3, 0)) << "no time";
-        EXPECT_FALSE(bests.takeGhostTime(21, 9000)) << "no such level";
-        EXPECT_TRUE(bests.takeGhostTime(2, 13000));
-        EXPECT_TRUE(bests.takeGhostTime(4, 15000));
-        EXPECT_TRUE(endsWith(bests.loadReport(), ", starting with the best times read before the damage and the kept "
-                                                 "ghosts' own times for levels 2 and 4"))
-            << bests.loadReport();
-        EXPECT_FALSE(bests.recordWin(2, 14000)) << "a slower win leaves the ghost's time";
-        EXPECT_TRUE(bests.recordWin(4, 14000));
+        EXPECT_FALSE(bests.takeRideTime(1, 11567)) << "the record agrees with the ride";
+        EXPECT_TRUE(bests.takeRideTime(2, 12500)) << "a record that a kill left ahead of its ride";
+        EXPECT_FALSE(bests.takeRideTime(3, 0)) << "no time";
+        EXPECT_FALSE(bests.takeRideTime(21, 9000)) << "no such level";
+        EXPECT_EQ(bests.best(2), 12500);
+        bests.writeTaken();
+        EXPECT_EQ(bests.loadReport(), "") << "a record read whole reports nothing";
     }
+    EXPECT_EQ(open().best(2), 12500) << "the record is brought into line at once";
+
+    std::ofstream(dir / "FrostwheelBests.xml")
+        << "<record name=\"FrostwheelBests\">" << value("level1", "number", "11567") << "<value key=";
+    BestTimes bests = open();
+    EXPECT_TRUE(bests.takeRideTime(2, 13000));
+    EXPECT_TRUE(bests.takeRideTime(4, 15000));
+    EXPECT_TRUE(endsWith(bests.loadReport(), ", starting with the best times read before the damage and the kept "
+                                             "rides' own times for levels 2 and 4"))
+        << bests.loadReport();
+    EXPECT_FALSE(bests.recordWin(2, 14000)) << "a slower win leaves the ride's time";
+    EXPECT_TRUE(bests.recordWin(4, 14000));
     BestTimes again = open();
     EXPECT_EQ(again.best(1), 11567);
     EXPECT_EQ(again.best(2), 13000) << "written with the next write";
@@ -200,67 +205,6 @@ TEST_F(BestTimesTest, AFailedWriteKeepsTheBestForTheRunAndSaysWhy) {
     EXPECT_TRUE(bests.recordWin(3, 12000));
     EXPECT_EQ(bests.best(3), 12000);
     EXPECT_NE(bests.writeProblem().find("cannot save best times to"), std::string::npos) << bests.writeProblem();
-}
-
-GhostRide rideOf(std::size_t ticks) {
-    GhostRide ride;
-    for (std::size_t t = 0; t < ticks; ++t) {
-        GhostRide::Tick tick;
-        for (std::size_t p = 0; p < GhostRide::PARTS; ++p)
-            tick[p] = {100.25f + t * 3.5f + p, -40.0f + p, static_cast<float>(t * 7.0 - 170 + p)};
-        ride.add(tick);
-    }
-    ride.timeMs = 11567;
-    return ride;
-}
-
-TEST(GhostRide, TheStoredFormReadsBackPoseForPoseAndTheLastPoseStandsPastTheEnd) {
-    const GhostRide ride = rideOf(300);
-    const std::string bytes = ride.encode();
-    EXPECT_EQ(bytes.size(), 24 + 300 * 60u);
-    std::string problem;
-    auto back = GhostRide::decode(bytes, &problem);
-    ASSERT_TRUE(back) << problem;
-    EXPECT_EQ(back->ticks(), 300u);
-    EXPECT_EQ(back->timeMs, 11567);
-    for (std::size_t t : {0u, 1u, 150u, 299u}) {
-        for (std::size_t p = 0; p < GhostRide::PARTS; ++p) {
-            EXPECT_EQ(back->at(t)[p].x, ride.at(t)[p].x);
-            EXPECT_EQ(back->at(t)[p].y, ride.at(t)[p].y);
-            // Angles come back within a step of a 16-bit turn, the same angle modulo a turn.
-            double diff = std::remainder(back->at(t)[p].rotation - ride.at(t)[p].rotation, 360.0);
-            EXPECT_NEAR(diff, 0, 0.006) << t << " " << p;
-        }
-    }
-    EXPECT_EQ(back->at(5000)[2].x, ride.at(299)[2].x);
-}
-
-TEST(GhostRide, ADamagedStoredRideIsRefusedWithItsReason) {
-    const std::string good = rideOf(10).encode();
-    std::string badMagic = good;
-    badMagic[0] = 'X';
-    std::string cut = good.substr(0, good.size() - 1);
-    std::string noTime = good;
-    for (int i = 16; i < 24; ++i) noTime[i] = 0;
-    std::string farPose = good;
-    for (int i = 24; i < 28; ++i) farPose[i] = '\xff';  // the first x becomes a NaN
-    std::string noTicks = rideOf(0).encode();
-    for (const std::string& bytes : {std::string(), badMagic, cut, noTime, farPose, noTicks}) {
-        std::string problem;
-        EXPECT_FALSE(GhostRide::decode(bytes, &problem));
-        EXPECT_NE(problem, "");
-    }
-}
-
-TEST(GhostRide, ARideOverTenMinutesKeepsNoPoses) {
-    GhostRide ride;
-    GhostRide::Tick tick{};
-    for (std::size_t t = 0; t < GhostRide::MAX_TICKS; ++t) ride.add(tick);
-    EXPECT_FALSE(ride.tooLong());
-    EXPECT_EQ(ride.ticks(), GhostRide::MAX_TICKS);
-    ride.add(tick);
-    EXPECT_TRUE(ride.tooLong());
-    EXPECT_EQ(ride.ticks(), 0u);
 }
 
 }  // namespace

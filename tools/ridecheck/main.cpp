@@ -1,11 +1,16 @@
-// frostwheel-ridecheck: replays recorded rides and prints one line for each: how the race ended,
-// its race time, and a fingerprint of the bike's path (the chassis's position and angle after
-// every line of the script, bit for bit). The desktop build and the browser build (run by node)
-// must print the same lines: a ride is the same ride in both.
+// frostwheel-ridecheck: rides rides again and prints one line for each. The desktop build and the
+// browser build (run by node) must print the same lines: a ride is the same ride in both.
 //
 //   frostwheel-ridecheck ASSETS_DIR RIDE.sim...
+//       a runner script: how the race ended, its race time, and a fingerprint of the bike's path
+//       (the chassis's position and angle after every line of the script, bit for bit)
+//   frostwheel-ridecheck [ASSETS_DIR] --ride FILE.fwr...
+//       a ride file, ridden again without drawing: its result, ticks, time in milliseconds (ticks
+//       times the tick length, rounded down) and the fingerprint of the chassis's path at every
+//       tick; or why the file was refused, or that it did not ride to the result it carries
 //
-// Exits 1 when a ride cannot be read or run, 0 otherwise (a lost ride is a result, not an error).
+// Exits 1 when a ride cannot be read, is refused or does not ride as recorded; 0 otherwise (a lost
+// ride is a result, not an error).
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +22,10 @@
 #include <sstream>
 #include <string>
 
+#include "app/shared/RideFiles.h"
+#include "app/shared/RideRider.h"
 #include "app/shared/SimRunner.h"
+#include "code/LevelStore.h"
 
 namespace {
 
@@ -89,12 +97,62 @@ bool replay(const std::filesystem::path& assets, const std::filesystem::path& ri
     return true;
 }
 
+std::string hex(std::uint64_t v) {
+    std::ostringstream out;
+    out << std::hex << std::setw(16) << std::setfill('0') << v;
+    return out.str();
+}
+
+bool checkRideFile(fw::RideRider& rider, const std::filesystem::path& file) {
+    const std::string name = file.stem().string();
+    std::string problem;
+    auto bytes = fw::readRideFile(file, problem);
+    if (!bytes) {
+        std::cout << name << " refused: " << problem << '\n';
+        return false;
+    }
+    fw::RideExpectations expect;
+    expect.levels = fw::LevelStore::LEVEL_COUNT;
+    expect.levelHashes = rider.levelHashes();
+    fw::RideReading reading = fw::readRide(*bytes, expect);
+    if (!reading.ride) {
+        std::cout << name << " refused: " << reading.reason << '\n';
+        return false;
+    }
+    const fw::RideCheck check = rider.check(*reading.ride);
+    if (!check.asRecorded) {
+        std::cout << name << " does not ride as recorded: " << check.problem << '\n';
+        return false;
+    }
+    std::cout << name << ' ' << (check.result == fw::RideResult::Win ? "win" : "lost") << ' ' << check.ticks << ' '
+              << check.timeMs << ' ' << hex(check.fingerprint) << '\n';
+    return true;
+}
+
+int usage() {
+    std::cerr << "usage: frostwheel-ridecheck ASSETS_DIR RIDE.sim...\n"
+                 "       frostwheel-ridecheck [ASSETS_DIR] --ride FILE.fwr...\n";
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::cerr << "usage: frostwheel-ridecheck ASSETS_DIR RIDE.sim...\n";
-        return 2;
+    if (argc < 3) return usage();
+    const bool rideFiles = std::string(argv[1]) == "--ride" || std::string(argv[2]) == "--ride";
+    if (rideFiles) {
+        const int first = std::string(argv[1]) == "--ride" ? 2 : 3;
+        if (first >= argc) return usage();
+        const std::filesystem::path assets = first == 2 ? fw::defaultAssetsDir() : std::filesystem::path(argv[1]);
+        bool ok = true;
+        try {
+            fw::RideRider rider(assets);
+            for (int i = first; i < argc; ++i) ok = checkRideFile(rider, argv[i]) && ok;
+        } catch (const std::exception& e) {
+            std::cerr << "frostwheel-ridecheck: " << e.what() << '\n';
+            return 1;
+        }
+        return ok ? 0 : 1;
     }
     bool ok = true;
     for (int i = 2; i < argc; ++i) ok = replay(argv[1], argv[i], i) && ok;

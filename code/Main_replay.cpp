@@ -1,0 +1,116 @@
+#include <iostream>
+
+#include "code/Main.h"
+#include "platform/core/OneLine.h"
+
+namespace fw {
+
+namespace {
+/// The deliberate texts of watching rides.
+constexpr const char* OTHER_VERSION_TEXT = "This ride was recorded with another version of the game";
+constexpr const char* UNREADABLE_TEXT = "This ride file cannot be played";
+constexpr const char* IN_A_RACE_TEXT = "a race is under way";
+}  // namespace
+
+void Main::setRideShadowMaker(RideShadowMaker maker) { m_bestRides->setShadowMaker(std::move(maker)); }
+
+void Main::watchRide(const Ride& ride, WatchOrigin from) {
+    if (raceRunning()) {
+        stopEngineSounds();
+        resetLevel();
+    }
+    removeAllChilds(*m_root);
+    m_replay = std::make_unique<Replay>(ride, from);
+    initiateGame(ride.level, false);
+    // Refused by the online gate: its screen is up, and nothing plays.
+    if (!raceRunning()) m_replay.reset();
+}
+
+std::string Main::watchRideFile(std::string_view bytes) {
+    if (raceRunning()) return IN_A_RACE_TEXT;
+    RideReading reading = readRide(bytes, m_bestRides->expectations());
+    if (!reading.ride) {
+        const bool otherVersion =
+            reading.problem == RideProblem::OtherPhysics || reading.problem == RideProblem::OtherLevelHash;
+        showRideMessage(otherVersion ? OTHER_VERSION_TEXT : UNREADABLE_TEXT);
+        return reading.reason;
+    }
+    watchRide(*reading.ride, WatchOrigin::LevelSelect);
+    return "";
+}
+
+void Main::endReplay() {
+    const WatchOrigin from = m_replay->from;
+    stopEngineSounds();
+    resetLevel();
+    m_replay.reset();
+    // The flags the ride held are not the player's.
+    resetKeys();
+    controlPress = false;
+    returnTo(from);
+}
+
+void Main::restartReplay() {
+    Ride ride = m_replay->ride;
+    const WatchOrigin from = m_replay->from;
+    stopEngineSounds();
+    resetLevel();
+    m_replay = std::make_unique<Replay>(ride, from);
+    initiateGame(ride.level, false);
+    if (!raceRunning()) m_replay.reset();
+}
+
+void Main::returnTo(WatchOrigin from) {
+    switch (from) {
+        case WatchOrigin::Title: showTitleScreen(); break;
+        case WatchOrigin::LevelSelect: selectLevelScreen(false); break;
+        case WatchOrigin::Win: showWinScreen(m_shownResults); break;
+        case WatchOrigin::Congratulations: showCongratulations(m_shownResults); break;
+    }
+}
+
+void Main::showWatchButton(Clip& screen, int level) {
+    if (auto b = screen.child("watchBtn")) b->setVisible(m_bestRides->keptRideState(level) != KeptRideState::None);
+}
+
+void Main::onWatch(Clip* control) {
+    const Clip* screen = control ? control->parent() : nullptr;
+    if (!screen) return;
+    WatchOrigin from = WatchOrigin::LevelSelect;
+    int level = static_cast<int>(m_shared.currentLevel);
+    if (screen == screens.winScreen.get()) {
+        from = WatchOrigin::Win;
+        level = m_shownResults.level;
+    } else if (screen == screens.congraScreen.get()) {
+        from = WatchOrigin::Congratulations;
+        level = m_shownResults.level;
+    } else if (screen != screens.selectLevelScreen.get()) {
+        return;
+    }
+    switch (m_bestRides->keptRideState(level)) {
+        case KeptRideState::Ready: watchRide(*m_bestRides->keptRide(level), from); break;
+        case KeptRideState::OtherVersion: showRideMessage(OTHER_VERSION_TEXT); break;
+        case KeptRideState::None: break;
+    }
+}
+
+void Main::showRideMessage(const std::string& text) {
+    Clip::Ptr message = m_root->child("RideMessage");
+    if (!message) {
+        message = m_platform.catalog.make("RideMessage");
+        message->setName("RideMessage");
+        message->setMouseEnabled(false);
+        message->setMouseChildren(false);
+        message->setPosition(350, 410);
+        m_root->addChild(message);
+    }
+    if (auto t = message->child("text")) t->setText(text);
+}
+
+std::string Main::rideMessage() const {
+    Clip::Ptr message = m_root->child("RideMessage");
+    Clip::Ptr text = message ? message->child("text") : nullptr;
+    return text ? text->text() : "";
+}
+
+}  // namespace fw
