@@ -28,7 +28,7 @@ constexpr double MAX_NET_TIMEOUT_S = 600;
 const char* const USAGE =
     "usage: frostwheel-sim [--screen WxH] [--data DIR] [--seed N] [--feed URL]\n"
     "                      [--device android|ios] [--touch] [--ads unsupported|supported]\n"
-    "                      [--net-timeout SECONDS] [SCRIPT]\n"
+    "                      [--net-timeout SECONDS] [--kill-after-writes N] [SCRIPT]\n"
     "       frostwheel-sim --levels\n"
     "  --screen WxH           full-screen size, W and H whole numbers 1..16384 (default 1280x720)\n"
     "  --data DIR             folder of the progress record, not empty (default: frostwheel-sim\n"
@@ -39,6 +39,7 @@ const char* const USAGE =
     "  --touch                played by touch, as a phone's page is (default: as the desktop)\n"
     "  --ads unsupported|supported  whether the ad service reports itself supported\n"
     "  --net-timeout SECONDS  every request's time limit in plain digits, above 0 and at most 600\n"
+    "  --kill-after-writes N  for tests: the runner kills itself right after its Nth record write\n"
     "  SCRIPT                 the script to run (standard input without it)\n";
 
 /// Says what was wrong on standard error, then how the command line goes; the exit code of a bad
@@ -120,7 +121,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         const bool takesValue = arg == "--screen" || arg == "--data" || arg == "--seed" || arg == "--feed" ||
-                                arg == "--device" || arg == "--ads" || arg == "--net-timeout";
+                                arg == "--device" || arg == "--ads" || arg == "--net-timeout" ||
+                                arg == "--kill-after-writes";
         if (!takesValue) {
             if (!arg.empty() && arg[0] == '-') return usageError("unknown option '" + fw::shortened(arg) + "'");
             if (arg.empty()) return usageError("SCRIPT is an empty name");
@@ -156,6 +158,10 @@ int main(int argc, char** argv) {
             if (value != "supported" && value != "unsupported")
                 return usageError("--ads takes supported or unsupported; got '" + fw::shortened(value) + "'");
             options.adsSupported = value == "supported";
+        } else if (arg == "--kill-after-writes") {
+            auto n = seedValue(value);
+            if (!n || *n < 1 || *n > 1000) return usageError("--kill-after-writes takes a whole number 1..1000; got '" + fw::shortened(value) + "'");
+            options.killAfterWrites = static_cast<int>(*n);
         } else if (arg == "--net-timeout") {
             const std::optional<double> given = plainSeconds(value);
             const double seconds = given.value_or(0);

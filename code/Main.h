@@ -405,12 +405,16 @@ private:
 
 /// A kept ride playing back: its flags, read a tick at a time, and where it ends.
 struct Main::Replay {
-    explicit Replay(const Ride& r, WatchOrigin origin) : ride(r), player(ride), from(origin) {}
+    Replay(const Ride& r, WatchOrigin origin, double level, bool instr)
+        : ride(r), player(ride), from(origin), levelBefore(level), showInstrBefore(instr) {}
     Replay(const Replay&) = delete;
     Replay& operator=(const Replay&) = delete;
     Ride ride;
     RidePlayer player;
     WatchOrigin from;
+    /// The menus' own choices, which a replay's race start sets and its end gives back.
+    double levelBefore;
+    bool showInstrBefore;
 };
 
 }  // namespace fw

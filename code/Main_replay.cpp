@@ -20,7 +20,7 @@ void Main::watchRide(const Ride& ride, WatchOrigin from) {
         resetLevel();
     }
     removeAllChilds(*m_root);
-    m_replay = std::make_unique<Replay>(ride, from);
+    m_replay = std::make_unique<Replay>(ride, from, m_shared.currentLevel, m_shared.showInstr);
     initiateGame(ride.level, false);
     // Refused by the online gate: its screen is up, and nothing plays.
     if (!raceRunning()) m_replay.reset();
@@ -43,6 +43,8 @@ void Main::endReplay() {
     const WatchOrigin from = m_replay->from;
     stopEngineSounds();
     resetLevel();
+    m_shared.currentLevel = m_replay->levelBefore;
+    m_shared.showInstr = m_replay->showInstrBefore;
     m_replay.reset();
     // The flags the ride held are not the player's.
     resetKeys();
@@ -51,12 +53,12 @@ void Main::endReplay() {
 }
 
 void Main::restartReplay() {
-    Ride ride = m_replay->ride;
-    const WatchOrigin from = m_replay->from;
+    auto replay = std::make_unique<Replay>(m_replay->ride, m_replay->from, m_replay->levelBefore,
+                                           m_replay->showInstrBefore);
     stopEngineSounds();
     resetLevel();
-    m_replay = std::make_unique<Replay>(ride, from);
-    initiateGame(ride.level, false);
+    m_replay = std::move(replay);
+    initiateGame(m_replay->ride.level, false);
     if (!raceRunning()) m_replay.reset();
 }
 

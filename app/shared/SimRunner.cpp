@@ -1,5 +1,6 @@
 #include "app/shared/SimRunner.h"
 
+#include <csignal>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -14,6 +15,56 @@
 namespace fw {
 
 namespace {
+
+/// Counts the writes of every record and kills the process after the one it was told.
+struct WriteCounter {
+    int left;
+    void wrote() {
+        if (--left == 0) std::raise(SIGKILL);
+    }
+};
+
+class KillingStore : public KeyValueStore {
+public:
+    KillingStore(std::unique_ptr<KeyValueStore> inner, std::shared_ptr<WriteCounter> writes)
+        : m_inner(std::move(inner)), m_writes(std::move(writes)) {}
+    std::optional<StoredValue> get(const std::string& key) const override { return m_inner->get(key); }
+    void set(const std::string& key, const StoredValue& value) override { m_inner->set(key, value); }
+    void keepOnly(std::vector<std::string> keys) override { m_inner->keepOnly(std::move(keys)); }
+    bool flush() override {
+        const bool ok = m_inner->flush();
+        if (ok) m_writes->wrote();
+        return ok;
+    }
+    std::string loadProblem() const override { return m_inner->loadProblem(); }
+    std::optional<RecordTrouble> trouble() const override { return m_inner->trouble(); }
+    std::string lastWriteProblem() const override { return m_inner->lastWriteProblem(); }
+
+private:
+    std::unique_ptr<KeyValueStore> m_inner;
+    std::shared_ptr<WriteCounter> m_writes;
+};
+
+class KillingBlob : public BlobStore {
+public:
+    KillingBlob(std::unique_ptr<BlobStore> inner, std::shared_ptr<WriteCounter> writes)
+        : m_inner(std::move(inner)), m_writes(std::move(writes)) {}
+    std::optional<std::string> read() override { return m_inner->read(); }
+    void setAsideDamaged(const std::string& what) override { m_inner->setAsideDamaged(what); }
+    std::optional<RecordTrouble> trouble() const override { return m_inner->trouble(); }
+    bool write(const std::string& bytes) override {
+        const bool ok = m_inner->write(bytes);
+        if (ok) m_writes->wrote();
+        return ok;
+    }
+    bool remove() override { return m_inner->remove(); }
+    std::string problem() const override { return m_inner->problem(); }
+
+private:
+    std::unique_ptr<BlobStore> m_inner;
+    std::shared_ptr<WriteCounter> m_writes;
+};
+
 std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> out;
@@ -34,6 +85,15 @@ SimRunner::SimRunner(SimOptions options)
     };
     GameSession::StoreOpener openStore;
     GameSession::BlobOpener openBlob;
+    if (m_options.killAfterWrites > 0 && !m_options.memoryRecords) {
+        auto writes = std::make_shared<WriteCounter>(WriteCounter{m_options.killAfterWrites});
+        openStore = [writes](const std::filesystem::path& dir, const std::string& name) -> std::unique_ptr<KeyValueStore> {
+            return std::make_unique<KillingStore>(std::make_unique<FileKeyValueStore>(dir, name), writes);
+        };
+        openBlob = [writes](const std::filesystem::path& dir, const std::string& name) -> std::unique_ptr<BlobStore> {
+            return std::make_unique<KillingBlob>(std::make_unique<FileBlobStore>(dir, name), writes);
+        };
+    }
     if (m_options.memoryRecords) {
         openStore = [](const std::filesystem::path&, const std::string&) -> std::unique_ptr<KeyValueStore> {
             return std::make_unique<MemoryKeyValueStore>();

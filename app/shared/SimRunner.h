@@ -54,6 +54,9 @@ struct SimOptions {
     std::optional<std::string> cannedFeed;
     /// The game's records live in memory only, and nothing is written to `dataDir`.
     bool memoryRecords = false;
+    /// When above 0, the runner kills itself (SIGKILL) right after its Nth record write, so a test
+    /// can see what a kill in the middle of the game's saves leaves behind.
+    int killAfterWrites = 0;
 };
 
 class SimRunner {

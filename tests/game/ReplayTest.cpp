@@ -12,6 +12,7 @@
 
 #include "tests/game/PromotionServer.h"
 #include "tests/game/SimFixture.h"
+#include "tests/game/SimProcess.h"
 
 namespace fw {
 namespace {
@@ -53,6 +54,12 @@ TEST_P(RecordedRide, FinishesTheLevel) {
     EXPECT_EQ(dumpField(dump, "result"), "win");
     EXPECT_EQ(dumpField(dump, "raceRunning"), "false");
     EXPECT_EQ(dumpField(dump, "isOnline"), "true");
+    // Its ride file beside it (made by tests/replays/make-ride-files.sh) is this ride, byte for byte.
+    const std::string name = "level" + std::to_string(GetParam()) + ".fwr";
+    g.run("save-ride " + (g.dataDir / name).string() + "\n");
+    EXPECT_EQ(testing::readAll(g.dataDir / name),
+              testing::readAll(std::string(FROSTWHEEL_SOURCE_DIR) + "/tests/replays/" + name))
+        << "record the ride files again: tests/replays/make-ride-files.sh";
 }
 
 TEST(RecordedRideByTouch, LevelOneFromTheMenuFinishesWithTheTouchHalvesAlone) {
