@@ -139,6 +139,15 @@ void BestRides::startRace(const Bike& bike, int level, Clip& levelContainer, boo
     m_ghost = std::make_unique<GhostRider>(std::move(shadow), ride->ticks, m_catalog, levelContainer, below, classes);
 }
 
+void BestRides::prepareGhosts() const {
+    if (!m_shadowWarmUp || !m_settings.ghostsOn()) return;
+    for (const Kept& kept : m_kept) {
+        if (kept.state != KeptRideState::Ready) continue;
+        m_shadowWarmUp();
+        return;
+    }
+}
+
 void BestRides::recordTick(const Bike& bike) {
     ++m_unfrozenTicks;
     if (bike.bodyB) {

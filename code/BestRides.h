@@ -45,8 +45,15 @@ public:
     BestRides(const BestRides&) = delete;
     BestRides& operator=(const BestRides&) = delete;
 
-    /// What rides a kept ride again for its ghost; without one no ghost rides.
-    void setShadowMaker(RideShadowMaker maker) { m_shadowMaker = std::move(maker); }
+    /// What rides a kept ride again for its ghost (without one no ghost rides), and what gets it
+    /// ready ahead of the first race that needs it.
+    void setShadowMaker(RideShadowMaker maker, std::function<void()> warmUp = {}) {
+        m_shadowMaker = std::move(maker);
+        m_shadowWarmUp = std::move(warmUp);
+    }
+    /// The level select is up: when a ghost may ride in a race started from it, its game is
+    /// made now, on a frame that is already a new screen's, rather than at the race's start.
+    void prepareGhosts() const;
 
     /// A race start: a fresh recording and, when ghosts ride (`withGhost`) and the level's best
     /// ride is kept, its ghost inside `levelContainer` just beneath the bike.
@@ -129,6 +136,7 @@ private:
     std::vector<Kept> m_kept;
     RideRecorder m_recorder;
     RideShadowMaker m_shadowMaker;
+    std::function<void()> m_shadowWarmUp;
     std::uint32_t m_unfrozenTicks = 0;
     std::unique_ptr<GhostRider> m_ghost;
     std::string m_rideProblem;

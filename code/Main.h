@@ -205,8 +205,9 @@ public:
     std::string watchRideFile(std::string_view bytes);
     /// A kept ride is playing back.
     bool replaying() const { return m_replay != nullptr; }
-    /// What rides a kept ride again for its ghost (the app's game of its own), or none.
-    void setRideShadowMaker(RideShadowMaker maker);
+    /// What rides a kept ride again for its ghost (the app's game of its own), or none, and what
+    /// makes that game ahead of the first ghost.
+    void setRideShadowMaker(RideShadowMaker maker, std::function<void()> warmUp = {});
     /// The text on screen about a ride that was not played, or "".
     std::string rideMessage() const;
     /// Music from where it last stopped, unless it plays already or sound is off.

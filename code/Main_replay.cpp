@@ -12,7 +12,9 @@ constexpr const char* UNREADABLE_TEXT = "This ride file cannot be played";
 constexpr const char* IN_A_RACE_TEXT = "a race is under way";
 }  // namespace
 
-void Main::setRideShadowMaker(RideShadowMaker maker) { m_bestRides->setShadowMaker(std::move(maker)); }
+void Main::setRideShadowMaker(RideShadowMaker maker, std::function<void()> warmUp) {
+    m_bestRides->setShadowMaker(std::move(maker), std::move(warmUp));
+}
 
 void Main::watchRide(const Ride& ride, WatchOrigin from) {
     if (raceRunning()) {
@@ -103,10 +105,13 @@ void Main::showRideMessage(const std::string& text) {
         message->setName("RideMessage");
         message->setMouseEnabled(false);
         message->setMouseChildren(false);
-        message->setPosition(350, 410);
+        message->setPosition(350, 262);
         m_root->addChild(message);
     }
     if (auto t = message->child("text")) t->setText(text);
+    // Read, then gone: it fades from full over a few seconds, and takes no click meanwhile.
+    message->setAlpha(1);
+    m_platform.tweens.to(message, TweenProperty::Alpha, 0, 6, Ease::QuadInOut);
 }
 
 std::string Main::rideMessage() const {

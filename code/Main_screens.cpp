@@ -47,6 +47,7 @@ void Main::selectLevelScreen(bool askForAds) {
     m_bestRides->followSelectFocus(m_platform.stage, *screens.selectLevelScreen, static_cast<int>(m_shared.currentLevel),
                                    open);
     m_bestRides->showGhostSwitch(*screens.selectLevelScreen);
+    m_bestRides->prepareGhosts();
 }
 
 void Main::showResults() {

@@ -113,18 +113,29 @@ private:
 
 }  // namespace
 
-RideShadowMaker rideShadowMaker(std::filesystem::path assetsDir) {
-    auto rider = std::make_shared<std::shared_ptr<RideRider>>();
-    return [rider, assetsDir](const Ride& ride) -> std::unique_ptr<RideShadow> {
-        if (!*rider) {
-            try {
-                *rider = std::make_shared<RideRider>(assetsDir);
-            } catch (const std::exception&) {
-                return nullptr;
+RideShadows rideShadows(std::filesystem::path assetsDir) {
+    struct Shared {
+        std::filesystem::path assetsDir;
+        std::shared_ptr<RideRider> rider;
+        bool failed = false;
+        bool ready() {
+            if (!rider && !failed) {
+                try {
+                    rider = std::make_shared<RideRider>(assetsDir);
+                } catch (const std::exception&) {
+                    failed = true;  // no ghosts this run, and no second try on every race
+                }
             }
+            return rider != nullptr;
         }
-        return std::make_unique<RiderShadow>(*rider, ride);
     };
+    auto shared = std::make_shared<Shared>();
+    shared->assetsDir = std::move(assetsDir);
+    return {[shared](const Ride& ride) -> std::unique_ptr<RideShadow> {
+                if (!shared->ready()) return nullptr;
+                return std::make_unique<RiderShadow>(shared->rider, ride);
+            },
+            [shared] { shared->ready(); }};
 }
 
 }  // namespace fw

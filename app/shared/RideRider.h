@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,8 +61,12 @@ private:
     bool m_riding = false;
 };
 
-/// The ghosts' shadow maker of a game: one rider made at the first ghost and kept for the run,
-/// each ghost riding its ride in it.
-RideShadowMaker rideShadowMaker(std::filesystem::path assetsDir);
+/// The ghosts' shadows of a game: one rider, made by `warmUp` or else at the first ghost and kept
+/// for the run, each ghost riding its ride in it.
+struct RideShadows {
+    RideShadowMaker make;
+    std::function<void()> warmUp;
+};
+RideShadows rideShadows(std::filesystem::path assetsDir);
 
 }  // namespace fw
