@@ -19,16 +19,6 @@ namespace fs = std::filesystem;
 
 const fs::path REPLAYS = fs::path(FROSTWHEEL_SOURCE_DIR) / "tests" / "replays";
 
-/// The raw text of `"key":value` in a dump line.
-std::string field(const std::string& json, const std::string& key) {
-    const std::string pattern = "\"" + key + "\":";
-    std::size_t at = json.find(pattern);
-    if (at == std::string::npos) return "";
-    at += pattern.size();
-    if (json[at] == '"') return json.substr(at + 1, json.find('"', at + 1) - at - 1);
-    return json.substr(at, json.find_first_of(",}", at) - at);
-}
-
 TEST(KeptRideKill, AKillAmongAWinsWritesLeavesTheBestOfTheKeptRide) {
     // A slow first win (one finger on the throttle), then the faster keyed ride.
     std::string keyed = testing::readAll(REPLAYS / "level1.sim");
@@ -52,13 +42,13 @@ TEST(KeptRideKill, AKillAmongAWinsWritesLeavesTheBestOfTheKeptRide) {
         EXPECT_EQ(look.err, "") << "every record reads whole";
         const std::string dump = look.out;
         if (rideBytes.empty()) {
-            EXPECT_EQ(field(dump, "bestTime"), "null") << "no ride kept, no best";
+            EXPECT_EQ(testing::dumpField(dump, "bestTime"), "null") << "no ride kept, no best";
             continue;
         }
         auto ride = readRide(rideBytes, {}).ride;
         ASSERT_TRUE(ride) << "the kept ride reads whole";
         const std::string rideTime = std::to_string(ride->timeMs());
-        EXPECT_EQ(field(dump, "bestTime"), rideTime);
+        EXPECT_EQ(testing::dumpField(dump, "bestTime"), rideTime);
         EXPECT_NE(testing::readAll(data / "FrostwheelBests.xml").find(">" + rideTime + "<"), std::string::npos)
             << "the record is brought into line with the ride";
         if (bestsBefore.find(">" + rideTime + "<") == std::string::npos) cutBetween = true;

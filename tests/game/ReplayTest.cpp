@@ -34,15 +34,7 @@ std::string lastLine(const std::string& text) {
     return last;
 }
 
-/// The raw text of a top-level `"key":value` in a dump line: a string without its quotes.
-std::string dumpField(const std::string& json, const std::string& key) {
-    const std::string pattern = "\"" + key + "\":";
-    std::size_t at = json.find(pattern);
-    if (at == std::string::npos) return "";
-    at += pattern.size();
-    if (json[at] == '"') return json.substr(at + 1, json.find('"', at + 1) - at - 1);
-    return json.substr(at, json.find_first_of(",}", at) - at);
-}
+using testing::dumpField;
 
 class RecordedRide : public ::testing::TestWithParam<int> {};
 

@@ -30,6 +30,16 @@ inline std::string readAll(const std::filesystem::path& file) {
     return text.str();
 }
 
+/// The raw text of the first `"key":value` in a dump line: a string without its quotes.
+inline std::string dumpField(const std::string& json, const std::string& key) {
+    const std::string pattern = "\"" + key + "\":";
+    std::size_t at = json.find(pattern);
+    if (at == std::string::npos) return "";
+    at += pattern.size();
+    if (json[at] == '"') return json.substr(at + 1, json.find('"', at + 1) - at - 1);
+    return json.substr(at, json.find_first_of(",}", at) - at);
+}
+
 /// Runs `binary` in `dir` with `args`, standard input empty, in the test's environment with
 /// `setEnv` set on top of it.
 inline SimRun runSimAt(const std::filesystem::path& binary, const std::vector<std::string>& args,
