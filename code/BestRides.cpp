@@ -164,10 +164,12 @@ std::optional<double> BestRides::lastRideMs() const {
     return static_cast<double>(m_recorder.ride()->timeMs());
 }
 
-bool BestRides::keepWin(int level) {
+bool BestRides::keepWin(int level, std::optional<double> clockMs) {
     const std::optional<Ride>& ride = m_recorder.ride();
-    // A win whose ride was not recorded whole (over ten minutes) has no time that can be checked.
-    if (!ride || ride->result != RideResult::Win || ride->level != level) return false;
+    // A win whose ride was not recorded whole (over ten minutes) has no time that can be checked:
+    // it keeps no ride, and only the clock can count it.
+    if (!ride) return clockMs && m_times.recordWin(level, *clockMs);
+    if (ride->result != RideResult::Win || ride->level != level) return false;
     const double time = static_cast<double>(ride->timeMs());
     if (auto best = m_times.best(level); best && *best <= time) return false;
     if (auto blob = openRide(level)) {

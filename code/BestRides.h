@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,9 @@ public:
     /// A won race of `level`: when its ride's time is the level's new best, the ride is kept
     /// (written first, so a kill between the two writes leaves the ride, the authority) and then
     /// the best; a failure to keep the ride is said once on stderr. A kept ride that cannot be
-    /// read is set aside, never replaced. Returns whether it was a new best.
-    bool keepWin(int level);
+    /// read is set aside, never replaced. A win whose ride ran over ten minutes keeps no ride and
+    /// counts `clockMs`, the race's clock, when given. Returns whether it was a new best.
+    bool keepWin(int level, std::optional<double> clockMs = std::nullopt);
     /// The time of the last race's ride in milliseconds, if it was recorded whole.
     std::optional<double> lastRideMs() const;
 

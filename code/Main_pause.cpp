@@ -76,7 +76,7 @@ void Main::onBackBtn(KeyEvent& e) {
     // The promotion panel lies above every screen: open, it would hide the popup, and a tap on
     // its picture would land on the popup's hidden buttons.
     if (PromotionPanel* panel = promotionPanel()) panel->closeIfOpen();
-    m_ads.adStepForPopup();
+    if (!m_replay) m_ads.adStepForPopup();
     screens.exitScreen = addStage("ExitPopup");
     lifecycle.exitScreenPop = true;
     // The popup must be answered: nothing beneath it takes a click meanwhile.
@@ -96,7 +96,7 @@ void Main::exitYes() {
 }
 
 void Main::exitNo() {
-    m_ads.adStepForPopupClosed();
+    if (!m_replay) m_ads.adStepForPopupClosed();
     m_platform.host.setFrameRate(FRAME_RATE);
     lifecycle.exitScreenPop = false;
     raceState.initialTime = clockMs();

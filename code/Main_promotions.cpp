@@ -59,7 +59,8 @@ bool Main::raceFrozen() const {
 }
 
 bool Main::resultsOwed() const {
-    return raceRunning() && raceState.canShowResults && (m_shared.raceFlags.gameOver || m_shared.raceFlags.levelPass);
+    // A replay owes no results: it ends back where it came from.
+    return raceRunning() && !m_replay && raceState.canShowResults && (m_shared.raceFlags.gameOver || m_shared.raceFlags.levelPass);
 }
 
 void Main::onInterstitialClosed() {

@@ -58,7 +58,8 @@ void Main::showResults() {
         const int level = static_cast<int>(s.currentLevel);
         // The time of the ride, which riding its flags again gives, is what bests and medals
         // count; the screen shows the race's own clock as ever.
-        m_shownResults = {level, raceState.gameTime, m_bestRides->lastRideMs(), m_bestRides->keepWin(level)};
+        m_shownResults = {level, raceState.gameTime, m_bestRides->lastRideMs(),
+                          m_bestRides->keepWin(level, raceState.gameTime)};
         if (s.currentLevel == totalLevels && !progress.done) {
             showCongratulations(m_shownResults);
             s.currentLevel = 1;

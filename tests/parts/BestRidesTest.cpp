@@ -114,6 +114,18 @@ TEST_F(BestRidesOnABoard, NoGhostRidesSwitchedOffInAReplayOrWithoutAKeptRide) {
     EXPECT_EQ(rides->ghost(), nullptr) << "a level without a kept ride";
 }
 
+TEST_F(BestRidesOnABoard, AWinOverTenMinutesKeepsNoRideAndCountsTheClock) {
+    auto rides = open();
+    rides->startRace(*bike, 1, *container, true);
+    for (std::uint32_t i = 0; i <= Ride::MAX_TICKS; ++i) rides->recordFlags(rideflags::UP);
+    rides->finishRide(RideResult::Win);
+    EXPECT_FALSE(rides->lastRide()) << "too long to keep";
+    EXPECT_TRUE(rides->keepWin(1, 600034));
+    EXPECT_EQ(rides->times().best(1), 600034);
+    EXPECT_FALSE(fs::exists(dir / "FrostwheelRide1.fwr"));
+    EXPECT_EQ(rides->keptRideState(1), KeptRideState::None);
+}
+
 TEST_F(BestRidesOnABoard, TheResultsShowTheBestTheNewBestAndTheMedal) {
     auto rides = open(false);
     const double gold = medalTimes(1)->gold;
