@@ -29,6 +29,8 @@ void Main::watchRide(const Ride& ride, WatchOrigin from) {
 }
 
 std::string Main::watchRideFile(std::string_view bytes) {
+    // Before the title the records are not read and no race can start.
+    if (m_rootFrame != 3 || !m_initiatedOnce) return "the game is still starting";
     if (raceRunning()) return IN_A_RACE_TEXT;
     RideReading reading = readRide(bytes, m_bestRides->expectations());
     if (!reading.ride) {
