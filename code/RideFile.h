@@ -16,7 +16,7 @@
 namespace fw {
 
 /// Raised whenever a change to the bike, the physics step, the maths or the contact rules can
-/// move a ride. RideFingerprintsTest holds the recorded rides to it.
+/// move a ride. The RideFingerprints test holds the recorded rides to it.
 inline constexpr std::uint16_t PHYSICS_VERSION = 1;
 
 /// SHA-256 of what a level's race is built from (code/LevelHash.h).
