@@ -69,6 +69,8 @@ void Main::onInterstitialClosed() {
     if (!resultsOwed()) return;
     outcome.result = m_shared.raceFlags.gameOver ? "lost" : "win";
     if (outcome.result == "lost") outcome.mesaj = "Try Again";
+    // The hand-off comes now: the ride ends with the ticks ridden so far.
+    m_bestRides->finishRide(outcome.result == "win" ? RideResult::Win : RideResult::Lost);
     raceState.canShowResults = false;
     showResults();
     stopEngineSounds();

@@ -18,8 +18,12 @@ void Main::Update() {
         // recorded before the bike reads them.
         if (m_replay) {
             auto played = m_replay->player.next();
-            // A ride that has not handed off by its last tick does not ride as it was recorded.
             if (!played) {
+                // Past its last tick: a decided race was handed off there, early, as a closed
+                // interstitial hands a decided race its results (onInterstitialClosed); an
+                // undecided one does not ride as it was recorded.
+                if (flags.gameOver || flags.levelPass)
+                    m_bestRides->finishRide(flags.gameOver ? RideResult::Lost : RideResult::Win);
                 endReplay();
                 return;
             }

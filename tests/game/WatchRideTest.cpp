@@ -168,5 +168,25 @@ TEST(WatchRide, TheRunnerSavesTheLastRideAndPlaysRideFilesBackAsTheGameDoes) {
     EXPECT_EQ(other.game().rideMessage(), "This ride file cannot be played");
 }
 
+TEST(WatchRide, AResultsHandOffThatADismissedAdBroughtEarlyRidesTheSame) {
+    // The keyed ride of level 1, its results brought 20 ticks early by a closed interstitial.
+    std::string early = script("level1.sim");
+    early = early.substr(0, early.rfind("tick 30")) + "tick 10\nad dismissed\n";
+    SimGame g([](SimOptions& o) { o.adsSupported = true; });
+    g.run(early);
+    ASSERT_TRUE(g.showing("Win"));
+    const auto& ride = g.game().bestRides().lastRide();
+    ASSERT_TRUE(ride);
+    EXPECT_EQ(ride->ticks, 346u - 20);
+    const std::uint64_t raced = g.game().bestRides().recorder().fingerprint();
+    g.run("click Win.watchBtn\ntick 1\n");
+    rideOut(g);
+    ASSERT_TRUE(g.showing("Win"));
+    ASSERT_TRUE(g.game().bestRides().lastRide());
+    EXPECT_EQ(g.game().bestRides().lastRide()->ticks, 346u - 20) << "handed off at its last tick, as ridden";
+    EXPECT_EQ(g.game().bestRides().lastRide()->result, RideResult::Win);
+    EXPECT_EQ(g.game().bestRides().recorder().fingerprint(), raced);
+}
+
 }  // namespace
 }  // namespace fw
