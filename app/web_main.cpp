@@ -1,18 +1,28 @@
 // Frostwheel in a browser: the game on SDL's canvas, one frame per animation frame, with the
-// page's storage, lifecycle, back key, links and network (platform/web, web/page.js).
+// page's storage, lifecycle, back key, links and network (platform/web, web/page.js), and the
+// page's rides: a ride file dropped on it or picked plays in the game, the kept best rides are
+// offered for download.
 // The page's address may ask for the demonstration ads ("?demo-ads") and a random seed ("?seed=N").
 
 #include <SDL.h>
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "app/shared/GameSession.h"
+#include "app/shared/RideFiles.h"
 #include "code/BestTimes.h"
+#include "code/LevelStore.h"
 #include "platform/SettingsRecord.h"
+#include "platform/core/JsonWriter.h"
 #include "platform/sdl/DemoAdService.h"
 #include "platform/sdl/sound/SdlSoundSystem.h"
 #include "platform/web/FetchHttpClient.h"
@@ -25,6 +35,7 @@ double fw_js_device_pixel_ratio();
 int fw_js_page_asks(const char* option);
 double fw_js_page_number(const char* option);
 void fw_js_started();
+void fw_js_between_races(int between);
 }
 
 namespace {
@@ -56,9 +67,28 @@ struct WebGame {
     std::unique_ptr<fw::DemoAdService> demoAds;
     std::unique_ptr<fw::GameSession> session;
     bool ended = false;
+    /// What the page was last told: the game is between races.
+    bool betweenRaces = false;
 };
 
 WebGame* g_game = nullptr;
+
+/// The game root once its title has been reached (the records are read), else nullptr.
+fw::Main* titledGame() {
+    if (!g_game || g_game->ended || !g_game->session || !g_game->session->game) return nullptr;
+    fw::Main& game = *g_game->session->game;
+    return game.rootFrame() == 3 ? &game : nullptr;
+}
+
+/// The page offers its rides only between races (a replay is a race), from the title on: its
+/// control then covers nothing the player is racing with.
+void tellBetweenRaces() {
+    const fw::Main* game = titledGame();
+    const bool between = game && !game->raceRunning();
+    if (between == g_game->betweenRaces) return;
+    g_game->betweenRaces = between;
+    fw_js_between_races(between ? 1 : 0);
+}
 
 void frame() {
     WebGame& g = *g_game;
@@ -75,6 +105,7 @@ void frame() {
         emscripten_cancel_main_loop();
         fw::web::pageEnded();
     }
+    tellBetweenRaces();
 }
 
 void startGame(bool storageLoaded) {
@@ -105,7 +136,7 @@ void startGame(bool storageLoaded) {
     };
     auto openBlob = [](const std::filesystem::path& folder, const std::string& name) -> std::unique_ptr<fw::BlobStore> {
         return std::make_unique<fw::web::PersistedBlobStore>(std::make_unique<fw::FileBlobStore>(folder, name),
-                                                             "frostwheel: cannot keep the best ride's ghost: ");
+                                                             "frostwheel: cannot keep the best ride: ");
     };
     // The random seed (praise phrases, promotion order) is the clock's, unless the address names
     // one ("?seed=1"), as the runner's --seed does, so a page can be set beside a runner's shot.
@@ -166,6 +197,52 @@ EMSCRIPTEN_KEEPALIVE void fw_web_back() {
     e.type = SDL_KEYUP;
     e.key.state = SDL_RELEASED;
     SDL_PushEvent(&e);
+}
+
+/// A ride file the page was given (dropped on it or picked): played in the game. Returns "" when
+/// it plays, else why not, valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* fw_web_watch_ride(const unsigned char* bytes, int size) {
+    static std::string refused;
+    refused.clear();
+    fw::Main* game = titledGame();
+    if (!game) refused = "the game has not started yet";
+    else if (size < 0 || static_cast<std::uintmax_t>(size) > fw::RIDE_FILE_LIMIT)
+        refused = "the file is larger than any ride (" + std::to_string(size) + " bytes)";
+    else
+        refused = game->watchRideFile(std::string_view(reinterpret_cast<const char*>(bytes), std::size_t(size)));
+    return refused.c_str();
+}
+
+/// What the page offers and the tests read, as one JSON line: whether a ride is playing back, the
+/// last race's ride (its result, ticks, time and the fingerprint of the chassis's path) and the
+/// levels whose best ride is kept in the data folder. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* fw_web_ride_state() {
+    static std::string line;
+    fw::JsonWriter j;
+    j.beginObject();
+    const fw::Main* game = g_game && g_game->session ? g_game->session->game.get() : nullptr;
+    j.field("replaying", game && game->replaying());
+    j.key("lastRide");
+    if (const auto* ride = game ? &game->bestRides().lastRide() : nullptr; ride && *ride) {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016" PRIx64, game->bestRides().recorder().fingerprint());
+        j.beginObject();
+        j.field("result", (*ride)->result == fw::RideResult::Win ? "win" : "lost");
+        j.field("ticks", static_cast<double>((*ride)->ticks));
+        j.field("timeMs", static_cast<double>((*ride)->timeMs()));
+        j.field("fingerprint", std::string(hex));
+        j.endObject();
+    } else {
+        j.null();
+    }
+    j.key("keptRides").beginArray();
+    if (game)
+        for (int level = 1; level <= fw::LevelStore::LEVEL_COUNT; ++level)
+            if (game->bestRides().keptRideState(level) != fw::KeptRideState::None) j.value(level);
+    j.endArray();
+    j.endObject();
+    line = j.str();
+    return line.c_str();
 }
 
 }  // extern "C"

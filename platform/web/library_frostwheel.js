@@ -72,6 +72,10 @@ mergeInto(LibraryManager.library, {
   fw_js_ended: function () {
     if (typeof Module.frostwheelEnded === 'function') Module.frostwheelEnded();
   },
+  // The game is between races (from the title on, no race or replay running) or no longer.
+  fw_js_between_races: function (between) {
+    if (typeof Module.frostwheelBetweenRaces === 'function') Module.frostwheelBetweenRaces(!!between);
+  },
 
   // The data folder is the browser's IndexedDB, read in before the game loads.
   fw_js_mount_idbfs: function (folder) {

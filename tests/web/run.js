@@ -1,7 +1,9 @@
 // Frostwheel's page in Debian's headless Chromium, played as a player would: at 1280x720 with the
 // mouse and at a phone's 844x390 (device scale 3) with touch. Each state it reaches is compared
 // with the runner's shot of the same state; before that, the recorded rides are replayed in both builds
-// and must match. Prints what it measured; exits non-zero on a failure.
+// and must match. The page's own race is kept as a ride file, downloaded from the page's Rides and
+// ridden again by the desktop's ride check; a ride file given to the page plays in it. Prints what
+// it measured; exits non-zero on a failure.
 // Usage: node run.js PAGE_DIR PROMO_DIR RUNNER [OUT_DIR]
 'use strict';
 const fs = require('fs');
@@ -9,11 +11,15 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { startServer } = require('./server');
 const { runnerShots, difference, writeDifference, PNG } = require('./shots');
-const { checkRides } = require('./rides');
+const { checkRides, checkRideFiles, rideFileLine, recordedFingerprints } = require('./rides');
 
 const [pageDir, promoDir, sim, outDir = fs.mkdtempSync('/tmp/fw-webtest-')] = process.argv.slice(2);
 fs.mkdirSync(outDir, { recursive: true });
 const CHROMIUM = process.env.FROSTWHEEL_CHROMIUM || '/usr/bin/chromium';
+// The desktop's ride check beside its runner, the assets and the recorded rides of the checkout.
+const RIDECHECK = path.join(path.dirname(sim), 'frostwheel-ridecheck');
+const ASSETS = path.dirname(promoDir);
+const REPLAYS = path.join(ASSETS, '..', 'tests', 'replays');
 const ANDROID_UA = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
                    'Chrome/126.0.0.0 Mobile Safari/537.36';
 const VIEWS = [
@@ -112,6 +118,26 @@ class Player {
       try { return Module.FS.stat(f).size; } catch (e) { return 0; }
     }, file);
   }
+  /// The page's fw_web_ride_state(): replaying, the last race's ride, the levels with a kept ride.
+  async rideState() {
+    return this.page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._fw_web_ride_state())));
+  }
+  /// A control of the page's own (not the game's), pressed as this view's player does: a tap on
+  /// a phone, a click with the mouse.
+  async press(selector) {
+    const el = await this.page.waitForSelector(selector, { visible: true, timeout: 5000 });
+    if (this.view.touch) await el.tap();
+    else await el.click();
+  }
+  async ridesShown() {
+    return this.page.evaluate(() => !document.getElementById('rides').classList.contains('hidden'));
+  }
+  async notice() {
+    return this.page.evaluate(() => {
+      const n = document.getElementById('notice');
+      return n.classList.contains('hidden') ? '' : n.textContent;
+    });
+  }
   async audioState() {
     return this.page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
   }
@@ -160,6 +186,13 @@ function instruments() {
   Element.prototype.requestFullscreen = function () { window.__fullScreenAsked++; return Promise.resolve(); };
   window.__opened = [];
   window.open = function (url) { window.__opened.push(String(url)); return null; };
+  // What the page hands out as downloads.
+  window.__blobs = [];
+  const createObjectURL = URL.createObjectURL;
+  URL.createObjectURL = function (o) {
+    if (o instanceof Blob) window.__blobs.push({ type: o.type, size: o.size });
+    return createObjectURL.call(URL, o);
+  };
   window.__frames = { times: [], drawn: 0, drewThisFrame: false, counting: false };
   const f = window.__frames;
   const tick = (t) => {
@@ -243,7 +276,11 @@ start 6
 tick 30
 shot nointernet`);
 
-  const context = await browser.createBrowserContext();
+  // The page's downloads land here, under the names it gives them.
+  const downloads = path.join(outDir, `${view.name}-downloads`);
+  fs.rmSync(downloads, { recursive: true, force: true });
+  fs.mkdirSync(downloads, { recursive: true });
+  const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
   const page = await context.newPage();
   const errors = [];
   let allowNetworkFailures = false;
@@ -281,6 +318,14 @@ shot nointernet`);
   const dTitle = await p.waitFor(ref.title, 'title', 15000);
   check(dTitle <= SHOT_TOLERANCE, `${view.name}: the title is reached and looks as the runner's (${(dTitle * 100).toFixed(2)}% differ)`);
   check((await p.audioState()) !== 'running', `${view.name}: no sound before the first gesture`);
+  // The Rides control is offered at the title, and none of the places the player taps in the
+  // game lies under it: they are all the canvas's.
+  const places = Object.entries(AT).concat(Object.entries(view.places));
+  const covered = await page.evaluate((points) => points.filter(([, [x, y]]) => document.elementFromPoint(x, y) !== document.getElementById('canvas'))
+    .map(([name]) => name), places.map(([name, at]) => [name, cssPoint(view, at)]));
+  check((await p.ridesShown()) && covered.length === 0,
+        `${view.name}: the Rides control is offered at the title and leaves the game's ${places.length} tapped places to the game` +
+        (covered.length ? ` (covered: ${covered.join(', ')})` : ''));
 
   // The first tap: the store's button. Its end (not its start) unlocks the sound, and it is a tap
   // in the game too.
@@ -309,6 +354,7 @@ shot nointernet`);
   await p.tap('level1', 1500);
   const dRace = await p.waitFor(ref.race, 'race', 3000);
   check(dRace <= SHOT_TOLERANCE, `${view.name}: level 1 starts and looks as the runner's (${(dRace * 100).toFixed(2)}% differ)`);
+  check(!(await p.ridesShown()), `${view.name}: the Rides control is not offered during a race`);
   await p.down('throttle');
   if (view.name === 'desktop') {
     await sleep(1000);
@@ -330,13 +376,108 @@ shot nointernet`);
   check(won, `${view.name}: level 1 won by touch alone, and the win saved`);
   const dWin = await p.waitFor(ref.win, 'win', 5000);
   check(dWin <= SHOT_TOLERANCE, `${view.name}: the win screen looks as the runner's (${(dWin * 100).toFixed(2)}% differ)`);
+  // The race as the page recorded it: what the kept ride must ride to on the desktop.
+  const raced = await p.rideState();
+  const race = raced.lastRide;
+  check(!raced.replaying && race && race.result === 'win' && race.ticks > 0 && race.timeMs === Math.floor((race.ticks * 1000) / 30) &&
+        /^[0-9a-f]{16}$/.test(race.fingerprint) && raced.keptRides.includes(1) && (await p.ridesShown()),
+        `${view.name}: the page's race is a winning ride, kept for level 1 and offered at the results (${JSON.stringify(raced)})`);
 
   // The record survives a reload (the browser's storage, not the page's memory).
   await page.reload();
   await p.started();
   check(/key="selectableLevel" type="number">2</.test(await p.progress()), `${view.name}: the progress record is there after a reload`);
-  check((await p.fileSize('/data/FrostwheelGhost1.bin')) > 0, `${view.name}: so is the ghost of the winning ride`);
+  const keptAgain = await p.rideState();
+  check((await p.fileSize('/data/FrostwheelRide1.fwr')) > 0 && keptAgain.keptRides.includes(1) && !keptAgain.lastRide,
+        `${view.name}: so is the kept ride of the winning race, and the game offers it (${JSON.stringify(keptAgain)})`);
   await p.waitFor(ref.title, 'title-again', 15000);
+
+  // The kept ride downloaded through the page's Rides, as a player would: the file the page
+  // keeps, under its own name, which the desktop rides to the page's own race, bit for bit.
+  await p.press('#rides-button');
+  await p.press('#rides-levels button[data-level="1"]');
+  const downloaded = path.join(downloads, 'FrostwheelRide1.fwr');
+  for (const until = Date.now() + 10000; Date.now() < until && !fs.existsSync(downloaded);) await sleep(100);
+  const keptBytes = Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile('/data/FrostwheelRide1.fwr'))));
+  const got = fs.existsSync(downloaded) ? fs.readFileSync(downloaded) : null;
+  const blobs = await page.evaluate(() => window.__blobs.slice());
+  check(got && got.equals(keptBytes) && blobs.length === 1 && blobs[0].type === 'application/octet-stream' &&
+        blobs[0].size === keptBytes.length,
+        `${view.name}: Rides downloads level 1's kept ride as FrostwheelRide1.fwr, the data folder's bytes ` +
+        `(${got ? got.length : 'no'} bytes downloaded, ${keptBytes.length} kept; handed out ${JSON.stringify(blobs)})`);
+  const desktopRide = got ? checkRideFiles(RIDECHECK, ASSETS, [downloaded]) : null;
+  const rode = desktopRide && rideFileLine(desktopRide.byRide.get('FrostwheelRide1'));
+  check(rode && race && rode.result === race.result && rode.ticks === race.ticks && rode.timeMs === race.timeMs &&
+        rode.fingerprint === race.fingerprint,
+        `${view.name}: the desktop's ride check rides the downloaded ride to the page's own race ` +
+        `(desktop ${desktopRide ? desktopRide.byRide.get('FrostwheelRide1') || desktopRide.stderr : 'not run'}, page ${JSON.stringify(race)})`);
+  const focus = await page.evaluate(() => ({ inRides: document.getElementById('rides').contains(document.activeElement),
+                                              panelOpen: !document.getElementById('rides-panel').classList.contains('hidden') }));
+  check(!focus.inRides && !focus.panelOpen, `${view.name}: after the download the panel is closed and the focus is not the control's ` +
+        `(${JSON.stringify(focus)})`);
+
+  // A damaged ride file given to the picker is refused: the notice and the console say the
+  // reader's reason, the very one the desktop gives for the same bytes, and nothing plays.
+  const damaged = path.join(downloads, 'damaged.fwr');
+  fs.writeFileSync(damaged, Buffer.from([0x13, 0x37, 0xde, 0xad, 0xbe, 0xef, 0x00]));
+  const desktopRefusal = (checkRideFiles(RIDECHECK, ASSETS, [damaged]).byRide.get('damaged') || '').replace(/^damaged refused: /, '');
+  await p.press('#rides-button');
+  const warnedBefore = warnings.length;
+  await (await page.$('#rides-file')).uploadFile(damaged);
+  await page.waitForFunction(() => !document.getElementById('notice').classList.contains('hidden'), { timeout: 5000 }).catch(() => {});
+  const refusedNotice = await p.notice();
+  const refusedWarnings = warnings.slice(warnedBefore).filter((w) => w.startsWith('frostwheel: damaged.fwr: '));
+  const afterDamaged = await p.rideState();
+  check(desktopRefusal !== '' && refusedNotice === 'Ride not played: ' + desktopRefusal && refusedWarnings.length === 1 &&
+        refusedWarnings[0] === 'frostwheel: damaged.fwr: ' + desktopRefusal && !afterDamaged.replaying,
+        `${view.name}: a damaged ride file is refused with the desktop's reason, in a notice and on the console, and ` +
+        `nothing plays (notice ${JSON.stringify(refusedNotice)}, warned ${JSON.stringify(refusedWarnings)}, desktop ` +
+        `${JSON.stringify(desktopRefusal)}, replaying ${afterDamaged.replaying})`);
+  const noticeGone = await page.waitForFunction(() => document.getElementById('notice').classList.contains('hidden'),
+                                                { timeout: 20000 }).then(() => true, () => false);
+  check(noticeGone, `${view.name}: the notice goes away on its own`);
+
+  // A recorded ride given to the picker plays in the page: a replay, with the control put away,
+  // that rides to what the ride was recorded to.
+  await (await page.$('#rides-file')).uploadFile(path.join(REPLAYS, 'level2.fwr'));
+  const replayed = await page.waitForFunction(() => JSON.parse(Module.UTF8ToString(Module._fw_web_ride_state())).replaying,
+                                              { timeout: 5000 }).then(() => true, () => false);
+  // The game says it is racing again at the end of the frame that started the replay.
+  const putAway = await page.waitForFunction(() => document.getElementById('rides').classList.contains('hidden'),
+                                             { timeout: 5000 }).then(() => true, () => false);
+  const replayNotice = await p.notice();
+  check(replayed && putAway && replayNotice === '',
+        `${view.name}: level2.fwr from the picker plays as a replay, the Rides control put away, no notice ` +
+        `(replaying ${replayed}, put away ${putAway}, notice ${JSON.stringify(replayNotice)})`);
+  // A ride file dropped on the page while it replays: the page takes the drop (the browser does
+  // not leave the game to show the file) and says the game's refusal; the replay goes on.
+  const level3 = Array.from(fs.readFileSync(path.join(REPLAYS, 'level3.fwr')));
+  const drop = await page.evaluate((bytes) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(bytes)], 'level3.fwr'));
+    const at = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+    const events = ['dragenter', 'dragover', 'drop'].map((type) => new DragEvent(type, { dataTransfer: dt, bubbles: true, cancelable: true }));
+    events.forEach((e) => at.dispatchEvent(e));
+    return events.map((e) => e.defaultPrevented);
+  }, level3);
+  await page.waitForFunction(() => !document.getElementById('notice').classList.contains('hidden'), { timeout: 5000 }).catch(() => {});
+  const dropNotice = await p.notice();
+  check(drop.every(Boolean) && dropNotice === 'Ride not played: a race is under way' && (await p.rideState()).replaying,
+        `${view.name}: a ride file dropped during the replay is taken by the page and refused, the replay going on ` +
+        `(taken ${JSON.stringify(drop)}, notice ${JSON.stringify(dropNotice)})`);
+  const ended = await page.waitForFunction(() => !JSON.parse(Module.UTF8ToString(Module._fw_web_ride_state())).replaying,
+                                           { timeout: 60000 }).then(() => true, () => false);
+  const watched = await p.rideState();
+  const w = watched.lastRide;
+  const watchedLine = w && `level2 ${w.result} ${w.ticks} ${w.timeMs} ${w.fingerprint}`;
+  const recordedLine = recordedFingerprints(REPLAYS).get('level2');
+  check(ended && watchedLine === recordedLine && (await p.ridesShown()),
+        `${view.name}: the replay rides level2.fwr as recorded and hands back to the menus with Rides offered again ` +
+        `(page ${watchedLine}, recorded ${recordedLine})`);
+  // Back to the title as the rest expects it.
+  await page.reload();
+  await p.started();
+  await p.waitFor(ref.title, 'title-after-rides', 15000);
 
   // The promotion panel slid out and back, and the level grid with level 2 open, as the runner
   // shows them from the same record.
