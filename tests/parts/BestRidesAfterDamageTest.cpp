@@ -12,20 +12,12 @@
 
 #include "code/BestRides.h"
 #include "tests/parts/BikeOnABoard.h"
+#include "tests/parts/StillShadow.h"
 
 namespace fw {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// A shadow that stands still: enough to see that a ghost rides.
-struct StillShadow : RideShadow {
-    GhostPoses still{};
-    std::uint32_t n = 0;
-    bool advance() override { return ++n < 5; }
-    const GhostPoses& poses() const override { return still; }
-    std::uint32_t ridden() const override { return n; }
-};
 
 LevelHash hashOf(int level) {
     LevelHash h{};
@@ -53,7 +45,7 @@ struct BestRidesAfterDamage : testing::BikeOnABoard {
             std::make_unique<FileKeyValueStore>(dir, BestTimes::NAME), 20,
             [this](const std::string& name) { return std::make_unique<FileBlobStore>(dir, name); }, "Frostwheel",
             *settings, catalog, hashes);
-        rides->setShadowMaker([](const Ride&) { return std::make_unique<StillShadow>(); });
+        rides->setShadowMaker([](const Ride&) { return std::make_unique<testing::StillShadow>(); });
         return rides;
     }
     fs::path rideFile(int level) const { return dir / ("FrostwheelRide" + std::to_string(level) + ".fwr"); }

@@ -10,20 +10,12 @@
 
 #include "code/Medals.h"
 #include "tests/parts/BikeOnABoard.h"
+#include "tests/parts/StillShadow.h"
 
 namespace fw {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// Counts the ticks a ghost asks of it.
-struct CountingShadow : RideShadow {
-    GhostPoses still{};
-    std::uint32_t n = 0;
-    bool advance() override { return ++n < 1000; }
-    const GhostPoses& poses() const override { return still; }
-    std::uint32_t ridden() const override { return n; }
-};
 
 struct BestRidesOnABoard : testing::BikeOnABoard {
     fs::path dir = fs::temp_directory_path() /
@@ -44,7 +36,7 @@ struct BestRidesOnABoard : testing::BikeOnABoard {
         auto rides = std::make_unique<BestRides>(std::make_unique<FileKeyValueStore>(dir, BestTimes::NAME), 20,
                                                  blobs, "Frostwheel", *settings, catalog,
                                                  std::vector<LevelHash>(20, LevelHash{}));
-        rides->setShadowMaker([](const Ride&) { return std::make_unique<CountingShadow>(); });
+        rides->setShadowMaker([](const Ride&) { return std::make_unique<testing::StillShadow>(); });
         return rides;
     }
     /// Records a win of `ticks` ticks of the bike rolling on the board, as the race's tick does.
