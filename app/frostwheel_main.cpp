@@ -134,8 +134,9 @@ int main(int argc, char** argv) {
             http.deliver();
             if (demoAds) demoAds->update(host.nowMs());
             session.pads->refresh();
-            // A ride given on the command line plays once the title is up (the records are read).
-            if (ride && session.game->rootFrame() == 3) {
+            // A ride given on the command line plays once the title is up (the records are read)
+            // and the window has the focus.
+            if (ride && session.game->rootFrame() == 3 && session.game->lifecycle.stageFocus) {
                 if (std::string refused = session.game->watchRideFile(*ride); !refused.empty())
                     std::cerr << "frostwheel: " << options.rideFile << ": " << refused << '\n';
                 ride.reset();

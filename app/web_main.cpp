@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,9 @@ struct WebGame {
     bool ended = false;
     /// What the page was last told: the game is between races.
     bool betweenRaces = false;
+    /// A ride file given while the game was in the background (a file dropped on a page without
+    /// the focus, a picker's dialog): it plays once the game is active again.
+    std::optional<std::string> pendingRide;
 };
 
 WebGame* g_game = nullptr;
@@ -104,6 +108,14 @@ void frame() {
         g.sound->stopAll();
         emscripten_cancel_main_loop();
         fw::web::pageEnded();
+    }
+    if (g.pendingRide) {
+        fw::Main* game = titledGame();
+        if (game && game->lifecycle.stageFocus) {
+            if (std::string refused = game->watchRideFile(*g.pendingRide); !refused.empty())
+                std::cerr << "frostwheel: ride not played: " << refused << '\n';
+            g.pendingRide.reset();
+        }
     }
     tellBetweenRaces();
 }
@@ -208,6 +220,8 @@ EMSCRIPTEN_KEEPALIVE const char* fw_web_watch_ride(const unsigned char* bytes, i
     if (!game) refused = "the game has not started yet";
     else if (size < 0 || static_cast<std::uintmax_t>(size) > fw::RIDE_FILE_LIMIT)
         refused = "the file is larger than any ride (" + std::to_string(size) + " bytes)";
+    else if (!game->lifecycle.stageFocus && !game->raceRunning())
+        g_game->pendingRide.emplace(reinterpret_cast<const char*>(bytes), std::size_t(size));
     else
         refused = game->watchRideFile(std::string_view(reinterpret_cast<const char*>(bytes), std::size_t(size)));
     return refused.c_str();

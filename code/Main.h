@@ -196,8 +196,9 @@ public:
 
     /// Plays `ride` back in the game itself: its race simulated from its flags, with the HUD,
     /// the camera and the sounds of a race, a replay sign and no input reaching the bike. It
-    /// unlocks, saves, sets and asks for nothing, and ends back on `from`.
-    void watchRide(const Ride& ride, WatchOrigin from);
+    /// unlocks, saves, sets and asks for nothing, and ends back on `from`. Returns false when the
+    /// online gate refused its level (its screen is then up, as for any race start).
+    bool watchRide(const Ride& ride, WatchOrigin from);
     /// A ride file from outside the game (a file given to the desktop build, dropped on the page,
     /// the runner's `ride`): played back as watchRide does, from and back to the level select.
     /// Returns "" or why it was not played (also said on the screen; a race under way is left
@@ -208,7 +209,7 @@ public:
     /// What rides a kept ride again for its ghost (the app's game of its own), or none, and what
     /// makes that game ahead of the first ghost.
     void setRideShadowMaker(RideShadowMaker maker, std::function<void()> warmUp = {});
-    /// The text on screen about a ride that was not played, or "".
+    /// The text on screen about a ride that was not played, or "" (once it has faded too).
     std::string rideMessage() const;
     /// Music from where it last stopped, unless it plays already or sound is off.
     void playMusic();
@@ -308,6 +309,7 @@ private:
     /// The hand-off of a replay: torn down, back on the screen it came from.
     void endReplay();
     void restartReplay();
+    void startReplay(std::unique_ptr<Replay> replay);
     void returnTo(WatchOrigin from);
     /// A screen's WATCH button shows while `level` has a kept ride.
     void showWatchButton(Clip& screen, int level);
@@ -341,6 +343,9 @@ private:
     void removeAllBodies(physics::World& world);
     void updateInterface();
     void syncDisplay();
+    /// A decided race handed its results early: its ride is ridden on, in its own world, through
+    /// the rest of the countdown; returns how the countdown would have ended it.
+    RideResult rideOutTheCountdown();
     /// The millisecond clock read as a whole number, as the race time counts it.
     double clockMs() const;
     void buildLevelLayers();

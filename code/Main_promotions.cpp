@@ -69,8 +69,10 @@ void Main::onInterstitialClosed() {
     if (!resultsOwed()) return;
     outcome.result = m_shared.raceFlags.gameOver ? "lost" : "win";
     if (outcome.result == "lost") outcome.mesaj = "Try Again";
-    // The hand-off comes now: the ride ends with the ticks ridden so far.
-    m_bestRides->finishRide(outcome.result == "win" ? RideResult::Win : RideResult::Lost);
+    // The results come now, as the design has it; the race's ride runs on to where the
+    // countdown would have handed it off, so its time and result are what riding it again gives
+    // (and no ride is worth less for an ad closed in its countdown).
+    m_bestRides->finishRide(rideOutTheCountdown());
     raceState.canShowResults = false;
     showResults();
     stopEngineSounds();

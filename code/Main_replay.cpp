@@ -1,7 +1,4 @@
-#include <iostream>
-
 #include "code/Main.h"
-#include "platform/core/OneLine.h"
 
 namespace fw {
 
@@ -10,27 +7,39 @@ namespace {
 constexpr const char* OTHER_VERSION_TEXT = "This ride was recorded with another version of the game";
 constexpr const char* UNREADABLE_TEXT = "This ride file cannot be played";
 constexpr const char* IN_A_RACE_TEXT = "a race is under way";
+constexpr const char* IN_THE_BACKGROUND_TEXT = "the game is in the background";
 }  // namespace
 
 void Main::setRideShadowMaker(RideShadowMaker maker, std::function<void()> warmUp) {
     m_bestRides->setShadowMaker(std::move(maker), std::move(warmUp));
 }
 
-void Main::watchRide(const Ride& ride, WatchOrigin from) {
+bool Main::watchRide(const Ride& ride, WatchOrigin from) {
     if (raceRunning()) {
         stopEngineSounds();
         resetLevel();
     }
     removeAllChilds(*m_root);
-    m_replay = std::make_unique<Replay>(ride, from, m_shared.currentLevel, m_shared.showInstr);
-    initiateGame(ride.level, false);
-    // Refused by the online gate: its screen is up, and nothing plays.
-    if (!raceRunning()) m_replay.reset();
+    startReplay(std::make_unique<Replay>(ride, from, m_shared.currentLevel, m_shared.showInstr));
+    return replaying();
+}
+
+void Main::startReplay(std::unique_ptr<Replay> replay) {
+    m_replay = std::move(replay);
+    initiateGame(m_replay->ride.level, false);
+    if (raceRunning()) return;
+    // Refused by the online gate, whose screen is up as for any race start: nothing plays, and
+    // the menus' choices are as they were.
+    m_shared.currentLevel = m_replay->levelBefore;
+    m_shared.showInstr = m_replay->showInstrBefore;
+    m_replay.reset();
 }
 
 std::string Main::watchRideFile(std::string_view bytes) {
-    // Before the title the records are not read and no race can start.
+    // Before the title the records are not read and no race can start; in the background no
+    // race starts either (it would start unpaused with no focus to come back to).
     if (m_rootFrame != 3 || !m_initiatedOnce) return "the game is still starting";
+    if (!lifecycle.stageFocus) return IN_THE_BACKGROUND_TEXT;
     if (raceRunning()) return IN_A_RACE_TEXT;
     RideReading reading = readRide(bytes, m_bestRides->expectations());
     if (!reading.ride) {
@@ -39,7 +48,8 @@ std::string Main::watchRideFile(std::string_view bytes) {
         showRideMessage(otherVersion ? OTHER_VERSION_TEXT : UNREADABLE_TEXT);
         return reading.reason;
     }
-    watchRide(*reading.ride, WatchOrigin::LevelSelect);
+    if (!watchRide(*reading.ride, WatchOrigin::LevelSelect))
+        return "level " + std::to_string(reading.ride->level) + " starts only while the game is online";
     return "";
 }
 
@@ -61,9 +71,7 @@ void Main::restartReplay() {
                                            m_replay->showInstrBefore);
     stopEngineSounds();
     resetLevel();
-    m_replay = std::move(replay);
-    initiateGame(m_replay->ride.level, false);
-    if (!raceRunning()) m_replay.reset();
+    startReplay(std::move(replay));
 }
 
 void Main::returnTo(WatchOrigin from) {
@@ -118,7 +126,7 @@ void Main::showRideMessage(const std::string& text) {
 
 std::string Main::rideMessage() const {
     Clip::Ptr message = m_root->child("RideMessage");
-    Clip::Ptr text = message ? message->child("text") : nullptr;
+    Clip::Ptr text = message && message->alpha() > 0 ? message->child("text") : nullptr;
     return text ? text->text() : "";
 }
 

@@ -18,12 +18,8 @@ void Main::Update() {
         // recorded before the bike reads them.
         if (m_replay) {
             auto played = m_replay->player.next();
+            // A ride that has not handed off by its last tick does not ride as it was recorded.
             if (!played) {
-                // Past its last tick: a decided race was handed off there, early, as a closed
-                // interstitial hands a decided race its results (onInterstitialClosed); an
-                // undecided one does not ride as it was recorded.
-                if (flags.gameOver || flags.levelPass)
-                    m_bestRides->finishRide(flags.gameOver ? RideResult::Lost : RideResult::Win);
                 endReplay();
                 return;
             }
@@ -73,6 +69,22 @@ void Main::Update() {
     }
     syncDisplay();
     if (!frozen && s.race.masina) m_bestRides->recordTick(*s.race.masina);
+}
+
+RideResult Main::rideOutTheCountdown() {
+    RaceFlags& flags = m_shared.raceFlags;
+    double left = raceState.timeBeforEndScreen;
+    // The same steps as the tick's once a race is decided: its countdown, then the world's step
+    // (the bike reads no controls any more). Each tick takes at least one off the countdown.
+    for (;;) {
+        m_bestRides->recordFlags(rideFlagsOf(m_shared.controls, controlPress));
+        if (flags.gameOver && --left == 0) return RideResult::Lost;
+        if (flags.levelPass && --left == 0) return RideResult::Win;
+        _world->step(settings.timeStep, static_cast<int>(settings.velocityIterations),
+                     static_cast<int>(settings.positionIterations));
+        _world->clearForces();
+        if (m_shared.race.masina) m_bestRides->recordTick(*m_shared.race.masina);
+    }
 }
 
 // Every moving graphic follows its body, frozen or not.

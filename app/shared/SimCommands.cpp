@@ -323,6 +323,7 @@ std::string SimRunner::saveRideCommand(const ScriptWords& w, std::ostream& out) 
 
 std::string SimRunner::rideCommand(const ScriptWords& w, std::ostream& out) {
     if (game().rootFrame() != 3) return "'ride' needs the title to have been reached";
+    if (!game().lifecycle.stageFocus) return "'ride' cannot run while the game is inactive (after 'focus lost')";
     std::string problem;
     auto bytes = readRideFile(w[1], problem);
     if (!bytes) return "ride: " + problem;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,6 +34,7 @@ TEST(KeptRideKill, AKillAmongAWinsWritesLeavesTheBestOfTheKeptRide) {
         const testing::SimRun killed =
             testing::runSim({"--data", data.string(), "--kill-after-writes", std::to_string(kill), "wins.sim"}, dir);
         killedAfterAll = killed.exitCode == 0;
+        ASSERT_TRUE(killedAfterAll || killed.signal == SIGKILL) << "ended otherwise: " << killed.err;
 
         std::string bestsBefore = testing::readAll(data / "FrostwheelBests.xml");
         const std::string rideBytes = testing::readAll(data / "FrostwheelRide1.fwr");

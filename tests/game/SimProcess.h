@@ -20,6 +20,8 @@ namespace fw::testing {
 
 struct SimRun {
     int exitCode = -1;
+    /// The signal that ended it, or 0.
+    int signal = 0;
     std::string out, err;
 };
 
@@ -76,6 +78,7 @@ inline SimRun runSimAt(const std::filesystem::path& binary, const std::vector<st
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     run.out = readAll(outFile);
     run.err = readAll(errFile);
     return run;

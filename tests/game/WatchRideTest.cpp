@@ -168,24 +168,51 @@ TEST(WatchRide, TheRunnerSavesTheLastRideAndPlaysRideFilesBackAsTheGameDoes) {
     EXPECT_EQ(other.game().rideMessage(), "This ride file cannot be played");
 }
 
-TEST(WatchRide, AResultsHandOffThatADismissedAdBroughtEarlyRidesTheSame) {
-    // The keyed ride of level 1, its results brought 20 ticks early by a closed interstitial.
+TEST(WatchRide, ResultsAClosedAdBroughtEarlyKeepTheWholeRideAndARideCutShortIsNoRide) {
+    // The keyed ride of level 1, its results brought 20 ticks early by a closed interstitial: its
+    // ride is the whole countdown's all the same.
     std::string early = script("level1.sim");
     early = early.substr(0, early.rfind("tick 30")) + "tick 10\nad dismissed\n";
     SimGame g([](SimOptions& o) { o.adsSupported = true; });
     g.run(early);
     ASSERT_TRUE(g.showing("Win"));
-    const auto& ride = g.game().bestRides().lastRide();
-    ASSERT_TRUE(ride);
-    EXPECT_EQ(ride->ticks, 346u - 20);
-    const std::uint64_t raced = g.game().bestRides().recorder().fingerprint();
-    g.run("click Win.watchBtn\ntick 1\n");
-    rideOut(g);
-    ASSERT_TRUE(g.showing("Win"));
     ASSERT_TRUE(g.game().bestRides().lastRide());
-    EXPECT_EQ(g.game().bestRides().lastRide()->ticks, 346u - 20) << "handed off at its last tick, as ridden";
-    EXPECT_EQ(g.game().bestRides().lastRide()->result, RideResult::Win);
-    EXPECT_EQ(g.game().bestRides().recorder().fingerprint(), raced);
+    EXPECT_EQ(encodeRide(*g.game().bestRides().lastRide()), testing::readAll(REPLAYS / "level1.fwr"));
+    EXPECT_EQ(g.game().bestRides().times().best(1), 11533);
+    EXPECT_EQ(g.game().bestRides().recorder().fingerprint(), 0xc9ed82926c1cd3aeull) << "as its recorded ride";
+
+    // The same ride cut after the finish, before its countdown ends, does not ride as recorded.
+    Ride cut = *readRide(testing::readAll(REPLAYS / "level1.fwr"), {}).ride;
+    cut.runs.back().ticks -= 20;
+    cut.ticks -= 20;
+    SimGame other;
+    const fs::path file = other.dataDir / "cut.fwr";
+    fs::create_directories(other.dataDir);
+    std::ofstream(file, std::ios::binary) << encodeRide(cut);
+    other.run("tick 212\nride " + file.string() + "\ntick 1\n");
+    ASSERT_TRUE(other.game().replaying());
+    rideOut(other);
+    EXPECT_FALSE(other.game().bestRides().lastRide()) << "no hand-off by its last tick";
+}
+
+TEST(WatchRide, ARideFileIsRefusedInTheBackgroundAndByTheOnlineGateLeavingTheMenusAsTheyWere) {
+    const std::string level7 = testing::readAll(REPLAYS / "level7.fwr");
+    SimGame g([](SimOptions& o) { o.cannedFeed.reset(); });  // offline: levels past 5 are gated
+    g.run("tick 212\nclick TitleScreen.playTitle\ntick 2\nclick Instructions.playInstr\ntick 2\n");
+    Main& game = g.game();
+    ASSERT_TRUE(g.showing("SelectLevel"));
+    g.run("focus lost\ntick 2\n");
+    EXPECT_EQ(game.watchRideFile(level7), "the game is in the background");
+    std::ostringstream said;
+    EXPECT_NE(g.runner->command("ride " + (REPLAYS / "level7.fwr").string(), said), "");
+    g.run("focus gained\ntick 2\n");
+    EXPECT_FALSE(game.replaying());
+    EXPECT_TRUE(g.showing("SelectLevel"));
+
+    EXPECT_EQ(game.watchRideFile(level7), "level 7 starts only while the game is online");
+    EXPECT_FALSE(game.replaying());
+    EXPECT_TRUE(g.showing("NoInternetScreen")) << "as for any race start of a gated level";
+    EXPECT_EQ(game.shared().currentLevel, 1) << "the replay's level is given back";
 }
 
 }  // namespace
