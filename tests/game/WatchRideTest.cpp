@@ -168,7 +168,7 @@ TEST(WatchRide, TheRunnerSavesTheLastRideAndPlaysRideFilesBackAsTheGameDoes) {
     EXPECT_EQ(other.game().rideMessage(), "This ride file cannot be played");
 }
 
-TEST(WatchRide, ResultsAClosedAdBroughtEarlyKeepTheWholeRideAndARideCutShortIsNoRide) {
+TEST(WatchRide, EarlyResultsKeepTheWholeRideAndARideCutShortIsNone) {
     // The keyed ride of level 1, its results brought 20 ticks early by a closed interstitial: its
     // ride is the whole countdown's all the same.
     std::string early = script("level1.sim");
@@ -195,7 +195,7 @@ TEST(WatchRide, ResultsAClosedAdBroughtEarlyKeepTheWholeRideAndARideCutShortIsNo
     EXPECT_FALSE(other.game().bestRides().lastRide()) << "no hand-off by its last tick";
 }
 
-TEST(WatchRide, ARideFileIsRefusedInTheBackgroundAndByTheOnlineGateLeavingTheMenusAsTheyWere) {
+TEST(WatchRide, RefusedInTheBackgroundAndByTheOnlineGateLeavingTheMenus) {
     const std::string level7 = testing::readAll(REPLAYS / "level7.fwr");
     SimGame g([](SimOptions& o) { o.cannedFeed.reset(); });  // offline: levels past 5 are gated
     g.run("tick 212\nclick TitleScreen.playTitle\ntick 2\nclick Instructions.playInstr\ntick 2\n");
