@@ -139,6 +139,24 @@ void BestRides::startRace(const Bike& bike, int level, Clip& levelContainer, boo
     m_ghost = std::make_unique<GhostRider>(std::move(shadow), ride->ticks, m_catalog, levelContainer, below, classes);
 }
 
+void BestRides::checkKeptRides(const std::function<std::string(const Ride&)>& check) {
+    for (int level = 1; level <= static_cast<int>(m_kept.size()); ++level) {
+        const Ride* ride = keptRide(level);
+        if (!ride) continue;
+        const std::string why = check(*ride);
+        if (why.empty()) continue;
+        auto blob = openRide(level);
+        if (!blob) continue;
+        // A ride that rides otherwise than it says (damaged, or made by hand) is no authority.
+        blob->setAsideDamaged("it does not ride as recorded: " + why);
+        m_kept[level - 1] = {};
+        m_times.giveBackRecordTime(level);
+        if (auto trouble = blob->trouble())
+            m_rideReports.push_back(
+                troubleLine(*trouble, "level " + std::to_string(level) + " has no kept ride until its next best"));
+    }
+}
+
 void BestRides::prepareGhosts() const {
     if (!m_shadowWarmUp || !m_settings.ghostsOn()) return;
     for (const Kept& kept : m_kept) {

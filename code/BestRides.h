@@ -52,6 +52,10 @@ public:
         m_shadowMaker = std::move(maker);
         m_shadowWarmUp = std::move(warmUp);
     }
+    /// Rides every kept ride again (`check` gives "" or why it did not ride as recorded): one that
+    /// does not is set aside as damaged and told at start-up, and its level's best goes back to
+    /// the best-times record's. Called once, as soon as the game can ride rides.
+    void checkKeptRides(const std::function<std::string(const Ride&)>& check);
     /// The level select is up: when a ghost may ride in a race started from it, its game is
     /// made now, on a frame that is already a new screen's, rather than at the race's start.
     void prepareGhosts() const;

@@ -41,10 +41,11 @@ void GameSession::start() {
     // the root only through their context.
     registerSplashBehaviour(catalog);
     game = std::make_unique<Main>(platform, shared);
-    // A ghost is its best ride ridden again in a game of its own, made when the level select
-    // first shows a kept ride to race, or else at the first ghost.
+    // A ghost is its best ride ridden again in a game of its own, made as soon as there is a kept
+    // ride to check by riding it (now), else when the level select first shows one to race, or
+    // at the first ghost.
     RideShadows shadows = rideShadows(catalog.assetsDir());
-    game->setRideShadowMaker(std::move(shadows.make), std::move(shadows.warmUp));
+    game->setRideShadowMaker(std::move(shadows.make), std::move(shadows.warmUp), shadows.check);
     registerScreenBehaviours(catalog, game->screenContext());
     registerPromotionBehaviours(catalog, game->promotionContext());
     pads = std::make_unique<PadInput>(stage, catalog, game->padView(), platform.host);

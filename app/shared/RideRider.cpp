@@ -135,7 +135,12 @@ RideShadows rideShadows(std::filesystem::path assetsDir) {
                 if (!shared->ready()) return nullptr;
                 return std::make_unique<RiderShadow>(shared->rider, ride);
             },
-            [shared] { shared->ready(); }};
+            [shared] { shared->ready(); },
+            [shared](const Ride& ride) -> std::string {
+                if (!shared->ready()) return "";
+                const RideCheck check = shared->rider->check(ride);
+                return check.asRecorded ? "" : check.problem;
+            }};
 }
 
 }  // namespace fw

@@ -66,6 +66,9 @@ private:
 struct RideShadows {
     RideShadowMaker make;
     std::function<void()> warmUp;
+    /// Rides a ride whole: "" when it rode as recorded, else why not ("" too when no rider can be
+    /// made, so nothing is thrown away for it).
+    std::function<std::string(const Ride&)> check;
 };
 RideShadows rideShadows(std::filesystem::path assetsDir);
 

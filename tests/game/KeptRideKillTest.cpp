@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "code/Main.h"
 #include "code/RideFile.h"
 #include "tests/game/SimFixture.h"
 #include "tests/game/SimProcess.h"
@@ -57,6 +58,39 @@ TEST(KeptRideKill, AKillAmongAWinsWritesLeavesTheBestOfTheKeptRide) {
     }
     EXPECT_TRUE(killedAfterAll) << "some kill came after every write";
     EXPECT_TRUE(cutBetween) << "some kill fell between a ride's write and its best's";
+}
+
+TEST(KeptRideAtStartUp, ARideThatDoesNotRideAsRecordedIsSetAsideAndTheRecordsBestStands) {
+    // Level 1's recorded ride with the last 20 ticks of its countdown cut off, and level 2's
+    // claiming a win in one tick: well-formed files both, neither rides as it says.
+    Ride cut = *readRide(testing::readAll(REPLAYS / "level1.fwr"), {}).ride;
+    cut.runs.back().ticks -= 20;
+    cut.ticks -= 20;
+    Ride oneTick = *readRide(testing::readAll(REPLAYS / "level2.fwr"), {}).ride;
+    oneTick.runs = {{rideflags::UP, 1}};
+    oneTick.ticks = 1;
+    const fs::path dir = testing::freshDataDir();
+    fs::create_directories(dir);
+    std::ofstream(dir / "FrostwheelRide1.fwr", std::ios::binary) << encodeRide(cut);
+    std::ofstream(dir / "FrostwheelRide2.fwr", std::ios::binary) << encodeRide(oneTick);
+    std::ofstream(dir / "FrostwheelRide3.fwr", std::ios::binary) << testing::readAll(REPLAYS / "level3.fwr");
+    std::ofstream(dir / "FrostwheelBests.xml")
+        << "<record name=\"FrostwheelBests\"><value key=\"level1\" type=\"number\">11533</value></record>";
+    testing::SimGame g({1280, 720}, dir);
+    const BestRides& rides = g.game().bestRides();
+    EXPECT_EQ(rides.times().best(1), 11533) << "the record's best stands";
+    EXPECT_FALSE(rides.times().best(2)) << "no best from a ride that does not ride";
+    EXPECT_EQ(rides.times().best(3), 11833) << "a ride that rides is the authority";
+    EXPECT_EQ(rides.keptRideState(1), KeptRideState::None);
+    EXPECT_TRUE(fs::exists(dir / "FrostwheelRide1.fwr.damaged"));
+    EXPECT_TRUE(fs::exists(dir / "FrostwheelRide2.fwr.damaged"));
+    const auto report = rides.loadReport();
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_NE(report[0].find("damaged (it does not ride as recorded: it did not hand off to the results by its last "
+                             "tick, 326); kept as FrostwheelRide1.fwr.damaged, level 1 has no kept ride until its "
+                             "next best"),
+              std::string::npos)
+        << report[0];
 }
 
 }  // namespace
