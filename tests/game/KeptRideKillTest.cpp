@@ -60,7 +60,7 @@ TEST(KeptRideKill, AKillAmongAWinsWritesLeavesTheBestOfTheKeptRide) {
     EXPECT_TRUE(cutBetween) << "some kill fell between a ride's write and its best's";
 }
 
-TEST(KeptRideAtStartUp, ARideThatDoesNotRideAsRecordedIsSetAsideAndTheRecordsBestStands) {
+TEST(KeptRideAtStartUp, OneThatRidesOtherwiseIsSetAsideAndTheRecordStands) {
     // Level 1's recorded ride with the last 20 ticks of its countdown cut off, and level 2's
     // claiming a win in one tick: well-formed files both, neither rides as it says.
     Ride cut = *readRide(testing::readAll(REPLAYS / "level1.fwr"), {}).ride;
