@@ -8,10 +8,8 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -238,13 +236,11 @@ EMSCRIPTEN_KEEPALIVE const char* fw_web_ride_state() {
     j.field("replaying", game && game->replaying());
     j.key("lastRide");
     if (const auto* ride = game ? &game->bestRides().lastRide() : nullptr; ride && *ride) {
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016" PRIx64, game->bestRides().recorder().fingerprint());
         j.beginObject();
         j.field("result", (*ride)->result == fw::RideResult::Win ? "win" : "lost");
         j.field("ticks", static_cast<double>((*ride)->ticks));
         j.field("timeMs", static_cast<double>((*ride)->timeMs()));
-        j.field("fingerprint", std::string(hex));
+        j.field("fingerprint", fw::fingerprintText(game->bestRides().recorder().fingerprint()));
         j.endObject();
     } else {
         j.null();

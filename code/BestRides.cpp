@@ -49,21 +49,31 @@ int focusedLevel(Stage& stage, const Clip& selectScreen) {
 
 BestRides::BestRides(std::unique_ptr<KeyValueStore> bestsStore, int levels, BlobOpener openBlob,
                      std::string gameName, SettingsRecord& settings, const Catalog& catalog,
-                     std::vector<LevelHash> levelHashes)
+                     std::vector<LevelHash> levelHashes, RideShadows shadows)
     : m_times(std::move(bestsStore), levels),
       m_openBlob(std::move(openBlob)),
       m_gameName(std::move(gameName)),
       m_settings(settings),
       m_catalog(catalog),
       m_levelHashes(std::move(levelHashes)),
-      m_kept(static_cast<std::size_t>(std::max(levels, 0))) {
+      m_kept(static_cast<std::size_t>(std::max(levels, 0))),
+      m_shadows(std::move(shadows)) {
     for (int level = 1; level <= levels; ++level) {
         auto blob = openRide(level);
         if (!blob) break;
         readKept(level, *blob, true);
+        const Ride* ride = keptRide(level);
+        if (!ride) continue;
+        // A ride that rides otherwise than it says (damaged, or made by hand) is no authority.
+        if (std::string why = m_shadows.check ? m_shadows.check(*ride) : ""; !why.empty()) {
+            blob->setAsideDamaged("it does not ride as recorded: " + why);
+            m_kept[level - 1] = {};
+            reportTrouble(level, *blob);
+            continue;
+        }
         // The kept ride is the authority: a best-times record that says otherwise was cut short
         // between the two writes of a win, or lost.
-        if (const Ride* ride = keptRide(level)) m_times.takeRideTime(level, static_cast<double>(ride->timeMs()));
+        m_times.takeRideTime(level, static_cast<double>(ride->timeMs()));
     }
     m_times.writeTaken();
 }
@@ -99,7 +109,11 @@ void BestRides::readKept(int level, BlobStore& blob, bool atStartUp) {
             blob.setAsideDamaged(reading.ride ? "not a winning ride" : reading.reason);
         }
     }
-    if (auto trouble = blob.trouble(); trouble && atStartUp)
+    if (atStartUp) reportTrouble(level, blob);
+}
+
+void BestRides::reportTrouble(int level, const BlobStore& blob) {
+    if (auto trouble = blob.trouble())
         m_rideReports.push_back(
             troubleLine(*trouble, "level " + std::to_string(level) + " has no kept ride until its next best"));
 }
@@ -123,8 +137,7 @@ void BestRides::startRace(const Bike& bike, int level, Clip& levelContainer, boo
     const bool known = level >= 1 && level <= static_cast<int>(m_levelHashes.size());
     m_recorder.start(level, known ? m_levelHashes[level - 1] : LevelHash{});
     m_unfrozenTicks = 0;
-    const physics::Body* parts[BIKE_PARTS] = {bike.frontWheel, bike.backWheel, bike.bodyB,
-                                              bike.fork,       bike.swingArm,  bike.bodyB3};
+    const auto parts = bike.shownParts();
     std::array<std::string, BIKE_PARTS> classes;
     for (std::size_t i = 0; i < BIKE_PARTS; ++i) {
         const BodyTag* tag = parts[i] ? BodyTag::of(parts[i]) : nullptr;
@@ -132,36 +145,18 @@ void BestRides::startRace(const Bike& bike, int level, Clip& levelContainer, boo
         classes[i] = tag->graphic->className();
     }
     const Ride* ride = keptRide(level);
-    if (!withGhost || !m_settings.ghostsOn() || !ride || !m_shadowMaker) return;
-    auto shadow = m_shadowMaker(*ride);
+    if (!withGhost || !m_settings.ghostsOn() || !ride || !m_shadows.make) return;
+    auto shadow = m_shadows.make(*ride);
     if (!shadow) return;
     const Clip* below = BodyTag::of(parts[0])->graphic.get();
     m_ghost = std::make_unique<GhostRider>(std::move(shadow), ride->ticks, m_catalog, levelContainer, below, classes);
 }
 
-void BestRides::checkKeptRides(const std::function<std::string(const Ride&)>& check) {
-    for (int level = 1; level <= static_cast<int>(m_kept.size()); ++level) {
-        const Ride* ride = keptRide(level);
-        if (!ride) continue;
-        const std::string why = check(*ride);
-        if (why.empty()) continue;
-        auto blob = openRide(level);
-        if (!blob) continue;
-        // A ride that rides otherwise than it says (damaged, or made by hand) is no authority.
-        blob->setAsideDamaged("it does not ride as recorded: " + why);
-        m_kept[level - 1] = {};
-        m_times.giveBackRecordTime(level);
-        if (auto trouble = blob->trouble())
-            m_rideReports.push_back(
-                troubleLine(*trouble, "level " + std::to_string(level) + " has no kept ride until its next best"));
-    }
-}
-
 void BestRides::prepareGhosts() const {
-    if (!m_shadowWarmUp || !m_settings.ghostsOn()) return;
+    if (!m_shadows.warmUp || !m_settings.ghostsOn()) return;
     for (const Kept& kept : m_kept) {
         if (kept.state != KeptRideState::Ready) continue;
-        m_shadowWarmUp();
+        m_shadows.warmUp();
         return;
     }
 }
@@ -327,9 +322,7 @@ void BestRides::writeState(JsonWriter& j, int level) const {
     if (const auto& last = m_recorder.ride()) {
         j.field("result", std::string(last->result == RideResult::Win ? "win" : "lost"));
         j.field("rideTicks", static_cast<double>(last->ticks)).field("timeMs", static_cast<double>(last->timeMs()));
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(m_recorder.fingerprint()));
-        j.field("fingerprint", std::string(hex));
+        j.field("fingerprint", fingerprintText(m_recorder.fingerprint()));
     }
     j.endObject();
     j.key("bests").beginObject();

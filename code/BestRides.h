@@ -37,25 +37,17 @@ public:
 
     /// Opens the best times of levels 1 to `levels` from `bestsStore`. Best rides are kept as
     /// "<gameName>Ride<level>.fwr" through `openBlob` (none without one); `levelHashes` are
-    /// those of the levels as this game builds them. Every kept ride is read once here: one that
-    /// cannot be read is set aside by its store (see RecordTrouble); a usable one is its level's
-    /// best, whatever the best times say. Whether ghosts ride is `settings`' choice.
+    /// those of the levels as this game builds them. Every kept ride is read once here and ridden
+    /// whole by `shadows.check`: one that cannot be read, or rides otherwise than it says, is set
+    /// aside by its store (see RecordTrouble); a usable one is its level's best, whatever the best
+    /// times say. Ghosts ride in `shadows`; whether they do is `settings`' choice.
     BestRides(std::unique_ptr<KeyValueStore> bestsStore, int levels, BlobOpener openBlob, std::string gameName,
-              SettingsRecord& settings, const Catalog& catalog, std::vector<LevelHash> levelHashes);
+              SettingsRecord& settings, const Catalog& catalog, std::vector<LevelHash> levelHashes,
+              RideShadows shadows = {});
     ~BestRides();
     BestRides(const BestRides&) = delete;
     BestRides& operator=(const BestRides&) = delete;
 
-    /// What rides a kept ride again for its ghost (without one no ghost rides), and what gets it
-    /// ready ahead of the first race that needs it.
-    void setShadowMaker(RideShadowMaker maker, std::function<void()> warmUp = {}) {
-        m_shadowMaker = std::move(maker);
-        m_shadowWarmUp = std::move(warmUp);
-    }
-    /// Rides every kept ride again (`check` gives "" or why it did not ride as recorded): one that
-    /// does not is set aside as damaged and told at start-up, and its level's best goes back to
-    /// the best-times record's. Called once, as soon as the game can ride rides.
-    void checkKeptRides(const std::function<std::string(const Ride&)>& check);
     /// The level select is up: when a ghost may ride in a race started from it, its game is
     /// made now, on a frame that is already a new screen's, rather than at the race's start.
     void prepareGhosts() const;
@@ -130,8 +122,9 @@ private:
         std::string bytes;
     };
     std::unique_ptr<BlobStore> openRide(int level) const;
-    /// Reads a level's ride file into `m_kept`; a damaged one is set aside and told.
+    /// Reads a level's ride file into `m_kept`; a damaged one is set aside and, at start-up, told.
     void readKept(int level, BlobStore& blob, bool atStartUp);
+    void reportTrouble(int level, const BlobStore& blob);
 
     BestTimes m_times;
     BlobOpener m_openBlob;
@@ -141,8 +134,7 @@ private:
     std::vector<LevelHash> m_levelHashes;
     std::vector<Kept> m_kept;
     RideRecorder m_recorder;
-    RideShadowMaker m_shadowMaker;
-    std::function<void()> m_shadowWarmUp;
+    RideShadows m_shadows;
     std::uint32_t m_unfrozenTicks = 0;
     std::unique_ptr<GhostRider> m_ghost;
     std::string m_rideProblem;

@@ -16,7 +16,6 @@ BestTimes::BestTimes(std::unique_ptr<KeyValueStore> store, int levels) : m_store
         if (ms && usable(*ms)) m_best[level] = *ms;
     }
     m_bestsRead = m_best.size();
-    m_recordBests = m_best;
     keepOnlyTheGoodOnes();
 }
 
@@ -71,19 +70,6 @@ bool BestTimes::takeRideTime(int level, double timeMs) {
     m_store->set(keyOf(level), timeMs);
     m_taken = true;
     return true;
-}
-
-void BestTimes::giveBackRecordTime(int level) {
-    auto read = m_recordBests.find(level);
-    const std::optional<double> was = read == m_recordBests.end() ? std::nullopt : std::optional(read->second);
-    if (best(level) == was) return;
-    std::erase(m_fromRides, level);
-    if (was) m_best[level] = *was;
-    else m_best.erase(level);
-    if (!m_store) return;
-    keepOnlyTheGoodOnes();
-    if (was) m_store->set(keyOf(level), *was);
-    write();
 }
 
 void BestTimes::writeTaken() {

@@ -36,9 +36,6 @@ public:
     bool takeRideTime(int level, double timeMs);
     /// Writes the record when takeRideTime changed it; a failure is told as a win's is.
     void writeTaken();
-    /// A kept ride that turned out not to ride as recorded: `level`'s best goes back to what the
-    /// record held when it was read (or none), and the record is written when that changes it.
-    void giveBackRecordTime(int level);
 
     /// The values the record holds, keyed as stored ("level3"), for the runner's dump.
     std::map<std::string, StoredValue> storedValues() const;
@@ -59,8 +56,6 @@ private:
     int m_levels;
     std::map<int, double> m_best;
     bool write();
-    /// The bests as the record gave them, before any ride's time was taken.
-    std::map<int, double> m_recordBests;
     /// How many bests the record gave, the levels whose best came from their kept ride after
     /// the record was lost, and whether a ride's time changed the record.
     std::size_t m_bestsRead = 0;

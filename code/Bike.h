@@ -2,6 +2,7 @@
 // The player's motorbike: ten bodies held by twelve joints, built from the template clip's
 // markers, with its controls, flip detection and crash behaviour.
 
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -49,6 +50,11 @@ public:
     /// One control step: wheel spin, lean, hop, flip detection. Does nothing while the race is
     /// frozen.
     void getKeys(const BikeInput& input);
+    /// The six bodies whose graphics show the bike, in display order: front wheel, rear wheel,
+    /// chassis, fork, swing arm, rider (what a ghost copies and rides).
+    std::array<const physics::Body*, 6> shownParts() const {
+        return {frontWheel, backWheel, bodyB, fork, swingArm, bodyB3};
+    }
     /// The chassis angle wrapped to degrees in [-180, 180).
     double Rotation(double angle) const;
     void detachBiker();

@@ -43,6 +43,16 @@ public:
 /// Starts a ride's shadow; nullptr when it cannot be ridden.
 using RideShadowMaker = std::function<std::unique_ptr<RideShadow>(const Ride& ride)>;
 
+/// What rides kept rides again, elsewhere (the app's game of its own): the ghosts' shadows, what
+/// gets that game ready ahead of the first ghost, and a whole ride's check ("" when it rode as
+/// recorded, else why not). Any of them may be missing: then no ghost rides, or no ride is
+/// checked.
+struct RideShadows {
+    RideShadowMaker make;
+    std::function<void()> warmUp;
+    std::function<std::string(const Ride& ride)> check;
+};
+
 /// A translucent copy of the bike's visible parts inside the level, placed from a shadow.
 class GhostRider {
 public:

@@ -15,7 +15,7 @@ RaceObjects::RaceObjects(RaceObjects&&) noexcept = default;
 RaceObjects& RaceObjects::operator=(RaceObjects&&) noexcept = default;
 RaceObjects::~RaceObjects() = default;
 
-Main::Main(Platform& platform, MainShared& shared)
+Main::Main(Platform& platform, MainShared& shared, RideShadows shadows)
     : m_platform(platform),
       m_shared(shared),
       m_ads(platform.ads, shared.run),
@@ -36,7 +36,7 @@ Main::Main(Platform& platform, MainShared& shared)
     m_levelHashes = fw::levelHashes(m_platform.catalog, LevelStore::LEVEL_COUNT);
     m_bestRides = std::make_unique<BestRides>(m_platform.openStore(BestTimes::NAME), LevelStore::LEVEL_COUNT,
                                               m_platform.openBlob, m_shared.run.gameName, *m_settingsRecord,
-                                              m_platform.catalog, m_levelHashes);
+                                              m_platform.catalog, m_levelHashes, std::move(shadows));
 
     m_root = Clip::create("root");
     m_platform.stage.root().addChild(m_root);

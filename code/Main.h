@@ -166,9 +166,10 @@ struct ShownResults {
 
 class Main : private LevelGridHost, private PadView {
 public:
-    /// Makes the game root: opens the progress store, sets show-all scaling, computes the visible
+    /// Makes the game root: opens the progress store and the best rides (each kept ride checked
+    /// in `shadows`, where its ghosts also ride), sets show-all scaling, computes the visible
     /// width, keeps the device awake and enters frame 1 (the splash).
-    Main(Platform& platform, MainShared& shared);
+    Main(Platform& platform, MainShared& shared, RideShadows shadows = {});
     ~Main() override;
     Main(const Main&) = delete;
     Main& operator=(const Main&) = delete;
@@ -206,11 +207,6 @@ public:
     std::string watchRideFile(std::string_view bytes);
     /// A kept ride is playing back.
     bool replaying() const { return m_replay != nullptr; }
-    /// What rides a kept ride again for its ghost (the app's game of its own), or none, what
-    /// makes that game ahead of the first ghost, and what checks a ride by riding it there ("" or
-    /// why it did not ride as recorded): every kept ride is checked with it now.
-    void setRideShadowMaker(RideShadowMaker maker, std::function<void()> warmUp = {},
-                            const std::function<std::string(const Ride&)>& check = {});
     /// The text on screen about a ride that was not played, or "" (once it has faded too).
     std::string rideMessage() const;
     /// Music from where it last stopped, unless it plays already or sound is off.

@@ -10,12 +10,6 @@ constexpr const char* IN_A_RACE_TEXT = "a race is under way";
 constexpr const char* IN_THE_BACKGROUND_TEXT = "the game is in the background";
 }  // namespace
 
-void Main::setRideShadowMaker(RideShadowMaker maker, std::function<void()> warmUp,
-                              const std::function<std::string(const Ride&)>& check) {
-    m_bestRides->setShadowMaker(std::move(maker), std::move(warmUp));
-    if (check) m_bestRides->checkKeptRides(check);
-}
-
 bool Main::watchRide(const Ride& ride, WatchOrigin from) {
     if (raceRunning()) {
         stopEngineSounds();

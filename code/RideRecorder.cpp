@@ -1,5 +1,6 @@
 #include "code/RideRecorder.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace fw {
@@ -11,6 +12,12 @@ void PathFingerprint::add(double v) {
         value ^= (bits >> (8 * i)) & 0xff;
         value *= 1099511628211ull;
     }
+}
+
+std::string fingerprintText(std::uint64_t fingerprint) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(fingerprint));
+    return text;
 }
 
 std::uint8_t rideFlagsOf(const ControlFlags& k, bool controlPress) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "code/RaceShared.h"
 #include "code/RideFile.h"
@@ -17,6 +18,9 @@ struct PathFingerprint {
     std::uint64_t value = 1469598103934665603ull;
     void add(double v);
 };
+
+/// A fingerprint as the tools and the dumps print it: sixteen hex digits.
+std::string fingerprintText(std::uint64_t fingerprint);
 
 /// The six control flags of a tick as the ride's bits.
 std::uint8_t rideFlagsOf(const ControlFlags& keys, bool controlPress);

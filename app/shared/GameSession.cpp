@@ -40,12 +40,10 @@ void GameSession::start() {
     // The splash shows as the root is made; the screens and overlays appear only later, and see
     // the root only through their context.
     registerSplashBehaviour(catalog);
-    game = std::make_unique<Main>(platform, shared);
     // A ghost is its best ride ridden again in a game of its own, made as soon as there is a kept
     // ride to check by riding it (now), else when the level select first shows one to race, or
     // at the first ghost.
-    RideShadows shadows = rideShadows(catalog.assetsDir());
-    game->setRideShadowMaker(std::move(shadows.make), std::move(shadows.warmUp), shadows.check);
+    game = std::make_unique<Main>(platform, shared, rideShadows(catalog.assetsDir()));
     registerScreenBehaviours(catalog, game->screenContext());
     registerPromotionBehaviours(catalog, game->promotionContext());
     pads = std::make_unique<PadInput>(stage, catalog, game->padView(), platform.host);

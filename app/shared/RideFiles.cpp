@@ -39,27 +39,4 @@ std::optional<std::string> readRideFile(const fs::path& file, std::string& probl
     return bytes;
 }
 
-std::string writeRideFile(const fs::path& file, const std::string& bytes) {
-    fs::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return file.string() + ": cannot write " + temp.filename().string() + " (" + std::strerror(errno) + ")";
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return file.string() + ": the write failed";
-        }
-    }
-    std::error_code error;
-    fs::rename(temp, file, error);
-    if (error) {
-        fs::remove(temp, error);
-        return file.string() + ": " + error.message();
-    }
-    return "";
-}
-
 }  // namespace fw

@@ -1,6 +1,6 @@
 #pragma once
-// Ride files given on a command line or named in a script: read whole with a limit, written
-// atomically.
+// Ride files given on a command line or named in a script, read whole with a limit. (They are
+// written as the game keeps its own: FileBlobStore.)
 
 #include <filesystem>
 #include <optional>
@@ -13,7 +13,5 @@ inline constexpr std::uintmax_t RIDE_FILE_LIMIT = 256 * 1024;
 
 /// The bytes of `file`, or nullopt with `problem` naming the file and what was wrong.
 std::optional<std::string> readRideFile(const std::filesystem::path& file, std::string& problem);
-/// Writes `bytes` to `file` through a temporary file beside it; "" or what failed.
-std::string writeRideFile(const std::filesystem::path& file, const std::string& bytes);
 
 }  // namespace fw

@@ -54,8 +54,7 @@ bool RideRider::advance() {
 void RideRider::takePoses() {
     const Bike* bike = game().shared().race.masina;
     if (!bike) return;
-    const physics::Body* parts[BIKE_PARTS] = {bike->frontWheel, bike->backWheel, bike->bodyB,
-                                              bike->fork,       bike->swingArm,  bike->bodyB3};
+    const auto parts = bike->shownParts();
     for (std::size_t i = 0; i < BIKE_PARTS; ++i) {
         const BodyTag* tag = parts[i] ? BodyTag::of(parts[i]) : nullptr;
         if (!tag || !tag->graphic) continue;

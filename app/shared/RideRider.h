@@ -61,15 +61,9 @@ private:
     bool m_riding = false;
 };
 
-/// The ghosts' shadows of a game: one rider, made by `warmUp` or else at the first ghost and kept
-/// for the run, each ghost riding its ride in it.
-struct RideShadows {
-    RideShadowMaker make;
-    std::function<void()> warmUp;
-    /// Rides a ride whole: "" when it rode as recorded, else why not ("" too when no rider can be
-    /// made, so nothing is thrown away for it).
-    std::function<std::string(const Ride&)> check;
-};
+/// The shadows of a game: one rider, made at the first need and kept for the run, each ghost
+/// riding its ride in it and each check riding a ride whole (a check passes when no rider can be
+/// made, so nothing is thrown away for it).
 RideShadows rideShadows(std::filesystem::path assetsDir);
 
 }  // namespace fw

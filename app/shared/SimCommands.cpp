@@ -318,7 +318,10 @@ std::string SimRunner::shotCommand(const ScriptWords& w, std::ostream& out) {
 std::string SimRunner::saveRideCommand(const ScriptWords& w, std::ostream& out) {
     const std::optional<Ride>& ride = game().bestRides().lastRide();
     if (!ride) return "save-ride: no race has handed off to its results yet (or it ran over ten minutes)";
-    return writeRideFile(w[1], encodeRide(*ride));
+    // Written as the game keeps its rides: atomically, through a temporary file beside it.
+    const std::filesystem::path file = w[1];
+    FileBlobStore kept(file.parent_path(), file.filename().string());
+    return kept.write(encodeRide(*ride)) ? "" : "save-ride: " + kept.problem();
 }
 
 std::string SimRunner::rideCommand(const ScriptWords& w, std::ostream& out) {

@@ -17,6 +17,7 @@
 #include "app/shared/RideFiles.h"
 #include "app/shared/RideRider.h"
 #include "code/LevelStore.h"
+#include "code/RideRecorder.h"
 #include "app/shared/GameSession.h"
 
 namespace fw {
@@ -27,10 +28,8 @@ namespace fs = std::filesystem;
 const fs::path REPLAYS = fs::path(FROSTWHEEL_SOURCE_DIR) / "tests" / "replays";
 
 std::string lineOf(const std::string& name, const RideCheck& c) {
-    char print[17];
-    std::snprintf(print, sizeof print, "%016llx", static_cast<unsigned long long>(c.fingerprint));
     return name + " " + (c.result == RideResult::Win ? "win" : "lost") + " " + std::to_string(c.ticks) + " " +
-           std::to_string(c.timeMs) + " " + print;
+           std::to_string(c.timeMs) + " " + fingerprintText(c.fingerprint);
 }
 
 TEST(RideFingerprints, TheRecordedRidesRideAsTheirPhysicsVersionSays) {

@@ -41,12 +41,10 @@ struct BestRidesAfterDamage : testing::BikeOnABoard {
     std::unique_ptr<BestRides> open() {
         std::vector<LevelHash> hashes;
         for (int level = 1; level <= 20; ++level) hashes.push_back(hashOf(level));
-        auto rides = std::make_unique<BestRides>(
+        return std::make_unique<BestRides>(
             std::make_unique<FileKeyValueStore>(dir, BestTimes::NAME), 20,
             [this](const std::string& name) { return std::make_unique<FileBlobStore>(dir, name); }, "Frostwheel",
-            *settings, catalog, hashes);
-        rides->setShadowMaker([](const Ride&) { return std::make_unique<testing::StillShadow>(); });
-        return rides;
+            *settings, catalog, hashes, testing::stillShadows());
     }
     fs::path rideFile(int level) const { return dir / ("FrostwheelRide" + std::to_string(level) + ".fwr"); }
     static Ride winOf(int level, std::uint32_t ticks) {

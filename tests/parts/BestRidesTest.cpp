@@ -33,11 +33,9 @@ struct BestRidesOnABoard : testing::BikeOnABoard {
     std::unique_ptr<BestRides> open(bool withGhosts = true) {
         BestRides::BlobOpener blobs;
         if (withGhosts) blobs = [this](const std::string& name) { return std::make_unique<FileBlobStore>(dir, name); };
-        auto rides = std::make_unique<BestRides>(std::make_unique<FileKeyValueStore>(dir, BestTimes::NAME), 20,
-                                                 blobs, "Frostwheel", *settings, catalog,
-                                                 std::vector<LevelHash>(20, LevelHash{}));
-        rides->setShadowMaker([](const Ride&) { return std::make_unique<testing::StillShadow>(); });
-        return rides;
+        return std::make_unique<BestRides>(std::make_unique<FileKeyValueStore>(dir, BestTimes::NAME), 20, blobs,
+                                           "Frostwheel", *settings, catalog, std::vector<LevelHash>(20, LevelHash{}),
+                                           testing::stillShadows());
     }
     /// Records a win of `ticks` ticks of the bike rolling on the board, as the race's tick does.
     void rideRecorded(BestRides& rides, int ticks) {

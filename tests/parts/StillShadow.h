@@ -3,6 +3,7 @@
 // see that a ghost rides, and rides in step, without a game to ride it in.
 
 #include <cstdint>
+#include <memory>
 
 #include "code/Ghost.h"
 
@@ -19,5 +20,12 @@ private:
     GhostPoses m_still{};
     std::uint32_t m_ridden = 0;
 };
+
+/// Ghosts that ride still shadows, and no ride checked.
+inline RideShadows stillShadows() {
+    RideShadows shadows;
+    shadows.make = [](const Ride&) { return std::make_unique<StillShadow>(); };
+    return shadows;
+}
 
 }  // namespace fw::testing

@@ -14,10 +14,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -26,6 +24,7 @@
 #include "app/shared/RideRider.h"
 #include "app/shared/SimRunner.h"
 #include "code/LevelStore.h"
+#include "code/RideRecorder.h"
 
 namespace {
 
@@ -38,19 +37,6 @@ std::string field(const std::string& json, const std::string& key, std::size_t f
     if (json[at] == '"') return json.substr(at + 1, json.find('"', at + 1) - at - 1);
     return json.substr(at, json.find_first_of(",}", at) - at);
 }
-
-/// FNV-1a over the bits of the numbers read back, so how a build prints them does not matter.
-struct Fingerprint {
-    std::uint64_t value = 1469598103934665603ull;
-    void add(double v) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        for (int i = 0; i < 8; ++i) {
-            value ^= (bits >> (8 * i)) & 0xff;
-            value *= 1099511628211ull;
-        }
-    }
-};
 
 std::string lastDump(fw::SimRunner& runner) {
     std::ostringstream out;
@@ -75,7 +61,8 @@ bool replay(const std::filesystem::path& assets, const std::filesystem::path& ri
     options.cannedFeed = fw::EMPTY_FEED;  // the levels past the free ones start only online
     fw::SimRunner runner(options);
 
-    Fingerprint path;
+    // FNV-1a over the bits of the numbers read back, so how a build prints them does not matter.
+    fw::PathFingerprint path;
     std::string line, dump;
     int lineNo = 0;
     while (std::getline(file, line)) {
@@ -92,15 +79,9 @@ bool replay(const std::filesystem::path& assets, const std::filesystem::path& ri
         for (const char* key : {"x", "y", "angle"}) path.add(std::strtod(field(dump, key, bike).c_str(), nullptr));
     }
     std::cout << ride.stem().string() << ' ' << field(dump, "result") << ' ' << field(dump, "gameTime") << ' '
-              << std::hex << std::setw(16) << std::setfill('0') << path.value << std::dec << '\n';
+              << fw::fingerprintText(path.value) << '\n';
     std::filesystem::remove_all(options.dataDir);
     return true;
-}
-
-std::string hex(std::uint64_t v) {
-    std::ostringstream out;
-    out << std::hex << std::setw(16) << std::setfill('0') << v;
-    return out.str();
 }
 
 bool checkRideFile(fw::RideRider& rider, const std::filesystem::path& file) {
@@ -125,7 +106,7 @@ bool checkRideFile(fw::RideRider& rider, const std::filesystem::path& file) {
         return false;
     }
     std::cout << name << ' ' << (check.result == fw::RideResult::Win ? "win" : "lost") << ' ' << check.ticks << ' '
-              << check.timeMs << ' ' << hex(check.fingerprint) << '\n';
+              << check.timeMs << ' ' << fw::fingerprintText(check.fingerprint) << '\n';
     return true;
 }
 
