@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
           libbox2d-dev libpugixml-dev libcurl4-openssl-dev libpng-dev libstb-dev fonts-dejavu-core libgtest-dev libbenchmark-dev
+          libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libicu-dev postgresql-15 wrk
           appstream desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
