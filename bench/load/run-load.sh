@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# run-load.sh [--db sqlite|postgresql] [--seconds 60] [--clients 200] [--players 300] [--build DIR]
+#
+# A bounded load run of the records server: a built frostwheel-server (nothing is built here; the
+# build folder is --build, or $FROSTWHEEL_BUILD, or ./build) on a fresh database (a SQLite file,
+# or a temporary PostgreSQL 15 cluster made by tests/server/with-postgres.sh), a few hundred
+# players made through the API, then two wrk runs at once for the given time: half the clients
+# read boards, half submit the recorded winning rides as those players. Prints one summary.
+set -euo pipefail
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+DB=sqlite SECONDS_=60 CLIENTS=200 PLAYERS_N=300 BUILD=${FROSTWHEEL_BUILD:-$ROOT/build}
+ARGS=("$@")
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --db) DB=${2:?}; shift 2 ;;
+    --seconds) SECONDS_=${2:?}; shift 2 ;;
+    --clients) CLIENTS=${2:?}; shift 2 ;;
+    --players) PLAYERS_N=${2:?}; shift 2 ;;
+    --build) BUILD=${2:?}; shift 2 ;;
+    -h | --help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run-load.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
+    esac
+done
+case "$DB" in sqlite | postgresql) ;; *) echo "run-load.sh: --db is sqlite or postgresql, not '$DB'" >&2; exit 2 ;; esac
+for n in "$SECONDS_" "$CLIENTS" "$PLAYERS_N"; do
+    [[ "$n" =~ ^[1-9][0-9]*$ ]] || { echo "run-load.sh: '$n' is not a positive whole number" >&2; exit 2; }
+done
+[ "$CLIENTS" -ge 2 ] || { echo "run-load.sh: --clients is at least 2 (one a kind)" >&2; exit 2; }
+SERVER="$BUILD/server/frostwheel-server"
+[ -x "$SERVER" ] || { echo "run-load.sh: no $SERVER: build frostwheel-server in $BUILD first (or give --build)" >&2; exit 1; }
+command -v wrk >/dev/null || { echo "run-load.sh: wrk is missing (apt-get install wrk)" >&2; exit 1; }
+
+# PostgreSQL: the whole run again inside a cluster of its own, whose maintenance database it uses.
+if [ "$DB" = postgresql ] && [ -z "${FW_LOAD_CLUSTER:-}" ]; then
+    export FW_LOAD_CLUSTER=1
+    exec bash "$ROOT/tests/server/with-postgres.sh" bash "$0" "${ARGS[@]}"
+fi
+
+WORK=$(mktemp -d /tmp/fwload.XXXXXX)
+SERVER_PID=
+cleanup() {
+    local status=$?
+    if [ -n "$SERVER_PID" ]; then
+        kill "$SERVER_PID" 2>/dev/null || true
+        wait "$SERVER_PID" 2>/dev/null || true
+    fi
+    rm -rf "$WORK"
+    exit $status
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+DB_SETTING=sqlite
+[ "$DB" = postgresql ] && DB_SETTING=$FROSTWHEEL_TEST_DB
+CORES=$(nproc)
+CHECKERS=$((CORES > 1 ? CORES - 1 : 1))
+"$SERVER" --port 0 --quiet --data "$WORK/data" --db "$DB_SETTING" --no-rate-limits --threads 256 \
+    >"$WORK/server.out" 2>"$WORK/server.err" &
+SERVER_PID=$!
+PORT=
+for _ in $(seq 600); do
+    PORT=$(sed -n 's|.*listening on http://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$WORK/server.out")
+    [ -n "$PORT" ] && break
+    kill -0 "$SERVER_PID" 2>/dev/null || break
+    sleep 0.1
+done
+if [ -z "$PORT" ]; then
+    cat "$WORK/server.err" >&2
+    echo "run-load.sh: the server did not start" >&2
+    exit 1
+fi
+URL="http://127.0.0.1:$PORT"
+
+# The players, made through the API a few at a time.
+python3 - "$URL" "$PLAYERS_N" >"$WORK/players" <<'PY'
+import json, sys, urllib.request
+from concurrent.futures import ThreadPoolExecutor
+
+url, count = sys.argv[1], int(sys.argv[2])
+
+def make(n):
+    body = json.dumps({"name": "Load%d" % n}).encode()
+    req = urllib.request.Request(url + "/api/v1/players", body, {"Content-Type": "application/json"})
+    with urllib.request.urlopen(req, timeout=30) as answer:
+        made = json.load(answer)
+    return made["id"] + " " + made["secret"]
+
+with ThreadPoolExecutor(16) as pool:
+    for line in pool.map(make, range(count)):
+        print(line)
+PY
+
+export LOAD_DIR="$HERE" PLAYERS="$WORK/players" REPLAYS="$ROOT/tests/replays" LEVELS=20
+HALF=$((CLIENTS / 2))
+THREADS=$((HALF < 4 ? HALF : 4))
+wrk -t"$THREADS" -c"$HALF" -d"${SECONDS_}s" --timeout 5s --latency -s "$HERE/boards.lua" "$URL" >"$WORK/boards" 2>&1 &
+BOARDS_PID=$!
+wrk -t"$THREADS" -c"$((CLIENTS - HALF))" -d"${SECONDS_}s" --timeout 5s --latency -s "$HERE/rides.lua" "$URL" \
+    >"$WORK/rides" 2>&1 &
+RIDES_PID=$!
+wait "$BOARDS_PID" || { cat "$WORK/boards" >&2; exit 1; }
+wait "$RIDES_PID" || { cat "$WORK/rides" >&2; exit 1; }
+
+figure() { sed -n "s/^@$2 //p" "$WORK/$1"; }
+rate() { awk -v n="$(figure "$1" requests)" -v s="$(figure "$1" seconds)" 'BEGIN { printf "%.0f", n / s }'; }
+ms() { awk -v us="$(figure "$1" "$2")" 'BEGIN { printf "%.2f", us / 1000 }'; }
+kept=$(python3 -c 'import json,sys,urllib.request; print(json.load(urllib.request.urlopen(sys.argv[1] + "/api/v1/records"))["levels"][0]["riders"])' "$URL")
+
+cat <<SUMMARY
+load run: $DB, ${SECONDS_} s, $CLIENTS clients ($HALF reading boards, $((CLIENTS - HALF)) submitting rides), $PLAYERS_N players
+server: $CORES cores, $CHECKERS checkers, 256 HTTP threads, no rate limits
+board reads a second:   $(rate boards)
+board read p50 / p99:   $(ms boards p50_us) ms / $(ms boards p99_us) ms
+submissions a second:   $(rate rides)
+submission p50 / p99:   $(ms rides p50_us) ms / $(ms rides p99_us) ms
+non-2xx answers:        $(($(figure boards non2xx) + $(figure rides non2xx))) (boards $(figure boards non2xx), rides $(figure rides non2xx))
+socket errors:          $(($(figure boards socket_errors) + $(figure rides socket_errors))) (boards $(figure boards socket_errors), rides $(figure rides socket_errors))
+riders on level 1 after: $kept
+SUMMARY
