@@ -88,6 +88,7 @@ struct OnlineRecords::State {
     NameState nameRefused = NameState::Unneeded;  ///< Taken or Invalid after the server said so
 
     bool online = false;
+    bool unreachable = false;  ///< the last request found no server to answer it
     double retryAt = 0;
     double retryDelay = FIRST_RETRY_MS;
 
@@ -199,6 +200,7 @@ void OnlineRecords::State::send(HttpRequest request, std::function<void(const Ht
 
 bool OnlineRecords::State::noteAnswer(const HttpAnswer& answer) {
     online = answer.answered && answer.status < 500;
+    unreachable = !online;
     if (!online) {
         retryAt = now() + retryDelay;
         retryDelay = std::min(LONGEST_RETRY_MS, retryDelay * 2);
@@ -422,7 +424,6 @@ void OnlineRecords::bestKept(int level, const std::string& rideBytes) {
     s.outbox[level] = rideBytes;
     s.keepOutbox();
     s.declined = false;
-    s.boardsWanted.insert(level);
 }
 
 bool OnlineRecords::online() const { return m_state->online; }
@@ -456,7 +457,7 @@ std::optional<BoardPlaceView> OnlineRecords::place(int level) const {
 
 std::string OnlineRecords::winLine(int level) const {
     const State& s = *m_state;
-    if (!s.enabled() || (s.records == Heard::Failed && !s.online)) return "offline";
+    if (!s.enabled() || s.unreachable) return "offline";
     auto r = record(level);
     if (!r) return "";
     auto p = place(level);
@@ -465,7 +466,7 @@ std::string OnlineRecords::winLine(int level) const {
 
 std::string OnlineRecords::selectLine(int level) const {
     const State& s = *m_state;
-    if (!s.enabled() || (s.records == Heard::Failed && !s.online)) return "offline";
+    if (!s.enabled() || s.unreachable) return "offline";
     auto r = record(level);
     return r ? worldLine(static_cast<double>(r->timeMs), 0, 0) : "";
 }
