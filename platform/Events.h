@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/core/Geometry.h"
 
@@ -47,6 +48,13 @@ struct PadEvent {
     PadButton button = PadButton::A;
     PadAxis axis = PadAxis::LeftX;
     double value = 0;
+};
+
+/// What the player typed while the game asked for text (Host::startTextEntry).
+struct TextEntryEvent {
+    enum class Kind { Insert, Backspace, Replace, Submit, Cancel };
+    Kind kind = Kind::Insert;
+    std::string text;  ///< UTF-8: the text to insert, or the whole text for Replace
 };
 
 struct ClickEvent {

@@ -2,7 +2,12 @@
 // What the game asks of the device and its window: size, frame rate, redraw, focus, keep-awake,
 // ending the application.
 
+#include <string>
+
 namespace fw {
+
+/// How the player can type: the window's keyboard, the page's own input field, or neither.
+enum class TextEntry { Keyboard, PageField, None };
 
 struct ScreenSize {
     int width = 0;
@@ -33,6 +38,18 @@ public:
     /// Opens an address outside the game (browser, store). The game asks only for web and store
     /// addresses; a backend may still refuse what it cannot open.
     virtual bool openUrl(const char* url) = 0;
+
+    /// How the player can type here: the window's keyboard, the page's own input field, or neither
+    /// (the game then draws a keyboard of its own).
+    virtual TextEntry textEntry() const { return TextEntry::None; }
+    /// Starts delivering typed text to Stage::textEntry; the page's field starts with `current`
+    /// and takes at most `maxChars` characters.
+    virtual void startTextEntry(const std::string& current, int maxChars) {
+        (void)current;
+        (void)maxChars;
+    }
+    /// Typed text no longer reaches the stage (the page's field is hidden).
+    virtual void stopTextEntry() {}
 };
 
 }  // namespace fw

@@ -37,6 +37,8 @@ KeyEvent Stage::dispatchKeyUp(Key key, char letter) {
     return e;
 }
 
+void Stage::dispatchTextEntry(TextEntryEvent event) { textEntry.emit(event); }
+
 Clip* Stage::hitLeaf(Clip& clip, Point p, const Affine& parentToStage) {
     if (!clip.isShown()) return nullptr;
     Affine toStage = parentToStage * clip.localTransform();

@@ -35,6 +35,7 @@ public:
     Signal<> deactivated;
     Signal<> networkChanged;
     Signal<const PadEvent&> pad;  ///< game controllers: connections, buttons, axes
+    Signal<TextEntryEvent&> textEntry;  ///< what the player types while the host's text entry is on
 
     /// One tick: remember poses for drawing between ticks, advance playing timelines, then
     /// emit enterFrame.
@@ -83,6 +84,7 @@ public:
     void dispatchTouchEnd(const TouchEvent& e) { touchEnd.emit(e); }
     void dispatchSwipe(const SwipeEvent& e) { swiped.emit(e); }
     void dispatchPad(const PadEvent& e) { pad.emit(e); }
+    void dispatchTextEntry(TextEntryEvent event);
 
     /// Called by clips as they leave the stage, so the stage drops any reference to them.
     void forget(Clip* clip);

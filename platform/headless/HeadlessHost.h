@@ -33,6 +33,20 @@ public:
 
     double nowMs() const override { return m_now; }
 
+    /// Keyboard unless the runner says otherwise (`--no-keyboard`: None).
+    TextEntry textEntry() const override { return m_textEntry; }
+    void setTextEntry(TextEntry how) { m_textEntry = how; }
+    void startTextEntry(const std::string& current, int maxChars) override {
+        m_typing = true;
+        m_typingStart = current;
+        m_typingMax = maxChars;
+    }
+    void stopTextEntry() override { m_typing = false; }
+    /// Whether the game asked for text and has not stopped; the text and size it asked with.
+    bool typing() const { return m_typing; }
+    const std::string& typingStart() const { return m_typingStart; }
+    int typingMax() const { return m_typingMax; }
+
     /// One display frame: the clock moves on by a frame; a tick runs unless the frame rate is 0.
     /// Returns true when a tick ran.
     bool advanceFrame(Stage& stage, Tweener& tweens);
@@ -59,6 +73,10 @@ private:
     bool m_awake = false;
     bool m_quit = false;
     std::vector<std::string> m_urls;
+    TextEntry m_textEntry = TextEntry::Keyboard;
+    bool m_typing = false;
+    std::string m_typingStart;
+    int m_typingMax = 0;
 };
 
 }  // namespace fw

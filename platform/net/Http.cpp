@@ -35,6 +35,19 @@ constexpr std::size_t PRINTED_MAX = 300;
 
 }  // namespace
 
+HttpClient::RequestId HttpClient::send(const HttpRequest& request, AnswerHandler done) {
+    const bool plainGet = request.method == "GET" && request.body.empty() && request.headers.empty();
+    // A refused address fails through fetchText too, so the handler still runs at a later deliver.
+    return fetchText(plainGet ? request.url : std::string(), [plainGet, done = std::move(done)](const TextOutcome& text) {
+        HttpAnswer answer;
+        answer.answered = text.ok;
+        answer.status = text.ok ? 200 : 0;
+        answer.body = text.body;
+        answer.error = plainGet ? text.error : "this client sends only plain GET requests";
+        if (done) done(answer);
+    });
+}
+
 bool isWebAddress(std::string_view url) { return isWholeAddress(url, {"http://", "https://"}); }
 
 bool isStoreAddress(std::string_view url) { return isWholeAddress(url, {"market://", "itms-apps://"}); }

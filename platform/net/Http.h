@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/net/PictureDecoder.h"
 
@@ -51,17 +53,42 @@ struct PictureOutcome {
     DecodedPicture decoded;  ///< how the body sorted (meaningful when ok)
 };
 
+/// One request of any method, with its own headers, body and limits (the records server's calls).
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    std::string body;         ///< sent as is (none for an empty body on GET)
+    std::string contentType;  ///< the body's Content-Type; none when empty
+    std::vector<std::pair<std::string, std::string>> headers;
+    FetchLimits limits{5, 10, 256 * 1024};
+};
+
+/// How a request ended. Any status the server sent counts as answered: a 409 or a 429 is an
+/// answer the caller reads; a time-out, a refused connection or a body over the limit is not.
+struct HttpAnswer {
+    bool answered = false;   ///< a whole answer arrived (any status)
+    int status = 0;          ///< its status, when answered
+    std::string body;        ///< its body, when answered
+    std::string error;       ///< why not, when not answered
+    std::string retryAfter;  ///< the answer's Retry-After header, as sent ("" without one)
+};
+
 class HttpClient {
 public:
     using RequestId = std::uint64_t;
     using TextHandler = std::function<void(const TextOutcome&)>;
     using PictureHandler = std::function<void(const PictureOutcome&)>;
+    using AnswerHandler = std::function<void(const HttpAnswer&)>;
 
     virtual ~HttpClient() = default;
     /// Starts a GET. Only http and https addresses are fetched; any other completes as a failure
     /// (at the next `deliver`, never inside this call). Ids are never 0.
     virtual RequestId fetchText(const std::string& url, TextHandler done) = 0;
     virtual RequestId fetchPicture(const std::string& url, PictureHandler done) = 0;
+    /// Starts `request`; `done` hears its answer at a later `deliver`, as fetchText's handlers
+    /// do (the same address rules, the same cancelling). The default sends a plain GET through
+    /// fetchText (a status of 400 or more is then no answer) and fails any other request.
+    virtual RequestId send(const HttpRequest& request, AnswerHandler done);
     /// Drops a request: its handler is never called. Unknown or finished ids are ignored (a picture
     /// already handed out stays the game's, and counts in the budget while a handle to it lives).
     virtual void cancel(RequestId id) = 0;

@@ -172,6 +172,7 @@ std::int64_t SdlHost::touchId(SDL_FingerID finger) {
 }
 
 void SdlHost::handle(const SDL_Event& e, Stage& stage) {
+    if (m_typing && handleTyping(e, stage)) return;
     switch (e.type) {
         case SDL_QUIT: m_quit = true; break;
         case SDL_KEYDOWN: {
@@ -342,6 +343,7 @@ double SdlHost::runFrame(Stage& stage, Tweener& tweens, const std::function<void
     SDL_Event e;
     const std::uint64_t changesBefore = stage.changeCount();
     while (SDL_PollEvent(&e)) handle(e, stage);
+    deliverTyped(stage);
     settleFocus(stage);
     // A click may have built a race whose first tick follows at once, before any frame is drawn.
     if (stage.changeCount() != changesBefore && !m_hold.awaiting && SdlRenderer::awaitsPlacement(stage.root()))

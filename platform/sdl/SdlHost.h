@@ -84,8 +84,31 @@ public:
     void setFullScreenListener(std::function<void(bool)> listener) { m_fullScreenListener = std::move(listener); }
     void setOverlay(WindowOverlay overlay) { m_overlay = std::move(overlay); }
 
+    /// The window's keyboard. While text entry is on, typed text, Backspace, Return (or keypad
+    /// Enter) and Escape reach Stage::textEntry, and those keys, letters and space reach no key
+    /// handler (Escape does not also ask to leave).
+    TextEntry textEntry() const override { return TextEntry::Keyboard; }
+    void startTextEntry(const std::string& current, int maxChars) override;
+    void stopTextEntry() override;
+    bool typing() const { return m_typing; }
+
+protected:
+    /// Delivered to the stage at the next pass of the loop, after the window's own events (a
+    /// page's input field reports through this).
+    void queueTextEntry(TextEntryEvent event) { m_typed.push_back(std::move(event)); }
+    /// What was queued and not yet delivered is dropped, and so is the rest of a delivery under
+    /// way (text entry stopped).
+    void dropTyped() {
+        m_typed.clear();
+        ++m_typedRound;
+    }
+
 private:
     void handle(const SDL_Event& e, Stage& stage);
+    /// A key or typed text while text entry is on; true when it went to Stage::textEntry or is
+    /// held back from the key handlers.
+    bool handleTyping(const SDL_Event& e, Stage& stage);
+    void deliverTyped(Stage& stage);
     /// Draws a frame and shows it unless it is held back (see framesPresented).
     void drawNow(Stage& stage, double blend);
     /// Clips wait for their first place: frames are held back until they have it.
@@ -164,6 +187,9 @@ private:
     std::function<void(bool)> m_fullScreenListener;
     WindowFocusFilter m_focusFilter;
     std::unique_ptr<SdlPads> m_pads;
+    bool m_typing = false;
+    std::vector<TextEntryEvent> m_typed;
+    std::uint64_t m_typedRound = 0;
 };
 
 }  // namespace fw
