@@ -1,6 +1,6 @@
 // frostwheel-sim: the real game on the headless backend, driven by a script.
 // Usage: frostwheel-sim [--screen WxH] [--data DIR] [--seed N] [--feed URL] [--device android|ios] [--touch]
-//                       [--ads unsupported|supported] [--net-timeout SECONDS] [SCRIPT]  (stdin without SCRIPT)
+//                       [--no-keyboard] [--ads unsupported|supported] [--net-timeout SECONDS] [SCRIPT]  (stdin without SCRIPT)
 //        frostwheel-sim --levels
 
 #include <algorithm>
@@ -27,7 +27,7 @@ constexpr double MAX_NET_TIMEOUT_S = 600;
 
 const char* const USAGE =
     "usage: frostwheel-sim [--screen WxH] [--data DIR] [--seed N] [--feed URL]\n"
-    "                      [--device android|ios] [--touch] [--ads unsupported|supported]\n"
+    "                      [--device android|ios] [--touch] [--no-keyboard] [--ads unsupported|supported]\n"
     "                      [--net-timeout SECONDS] [--kill-after-writes N] [SCRIPT]\n"
     "       frostwheel-sim --levels\n"
     "  --screen WxH           full-screen size, W and H whole numbers 1..16384 (default 1280x720)\n"
@@ -37,6 +37,7 @@ const char* const USAGE =
     "  --feed URL             the promotion feed's http or https server (default: offline)\n"
     "  --device android|ios   the build's device type (default android)\n"
     "  --touch                played by touch, as a phone's page is (default: as the desktop)\n"
+    "  --no-keyboard          no keyboard to type a name with: the game draws its own\n"
     "  --ads unsupported|supported  whether the ad service reports itself supported\n"
     "  --net-timeout SECONDS  every request's time limit in plain digits, above 0 and at most 600\n"
     "  --kill-after-writes N  for tests: the runner kills itself right after its Nth record write\n"
@@ -112,6 +113,10 @@ int main(int argc, char** argv) {
         }
         if (arg == "--touch") {
             options.touchDevice = true;
+            continue;
+        }
+        if (arg == "--no-keyboard") {
+            options.keyboard = false;
             continue;
         }
         if (arg == "--help" || arg == "-h") {

@@ -36,7 +36,7 @@ target_link_options(frostwheel-web PRIVATE
   -lGL
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/platform/web/library_frostwheel.js"
   # The page's own calls into the game (web/page.js); malloc and free hand it a ride file's bytes.
-  "-sEXPORTED_FUNCTIONS=['_main','_fw_web_back','_fw_web_visibility','_fw_web_online','_fw_web_storage_ready','_fw_web_synced','_fw_web_watch_ride','_fw_web_ride_state','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_main','_fw_web_back','_fw_web_visibility','_fw_web_online','_fw_web_storage_ready','_fw_web_synced','_fw_web_watch_ride','_fw_web_ride_state','_fw_web_answer','_fw_web_text_entry','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','HEAPU8','UTF8ToString']"
   "SHELL:--preload-file ${FW_WEB_STAGE}/assets@/assets"
   "SHELL:--preload-file ${FW_WEB_STAGE}/fonts@/fonts")

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Storage.h"
 #include "platform/net/Http.h"
 
@@ -93,6 +94,13 @@ public:
     /// For the runner's dump: what is queued, the identity's id (never its secret), the state.
     std::size_t queued() const;
     std::string playerId() const;
+
+    /// Where the waits between tries (a few seconds, growing to a minute while the server does
+    /// not answer; a 429's Retry-After) are measured. Without a clock, each `update` counts as
+    /// a thirtieth of a second.
+    void useClock(const Clock* clock);
+    /// The levels whose rides wait to be sent, lowest first.
+    std::vector<int> queuedLevels() const;
 
 private:
     struct State;

@@ -283,6 +283,38 @@
     }, function () {});
   }
 
+  // The name field: shown while the game asks for text. Its keys stop here, so the game's own
+  // key handling (on the window) never sees them; its text goes to the game on every change.
+  var entry = document.getElementById("entry");
+  var entryField = document.getElementById("entry-field");
+  var entryClose = document.getElementById("entry-close");
+  var typed = null;  // the game's listener while the field is shown
+  function entryReport(kind) { if (typed) typed(kind, kind === 0 ? entryField.value : ""); }
+  entryField.addEventListener("input", function () { entryReport(0); });
+  ["keydown", "keyup", "keypress"].forEach(function (type) {
+    entryField.addEventListener(type, function (e) {
+      e.stopPropagation();
+      if (type !== "keydown" || e.isComposing) return;
+      if (e.key === "Enter") { e.preventDefault(); entryReport(1); }
+      else if (e.key === "Escape") { e.preventDefault(); entryReport(2); }
+    });
+  });
+  entryClose.addEventListener("click", function () { entryReport(2); });
+  function showTextField(current, maxChars, listener) {
+    typed = listener;
+    entryField.maxLength = Math.max(1, maxChars);
+    entryField.value = current;
+    show(entry, true);
+    entryField.focus();
+    entryField.setSelectionRange(current.length, current.length);
+  }
+  function hideTextField() {
+    typed = null;
+    entryField.blur();
+    show(entry, false);
+    canvas.focus();
+  }
+
   window.Module = {
     canvas: canvas,
     // The game's own reports ("frostwheel: ...") are warnings; anything else on its error stream
@@ -312,6 +344,8 @@
       show(rides, between && !ended && !aborted);
       if (!between) openPanel(false);
     },
+    frostwheelShowTextField: showTextField,
+    frostwheelHideTextField: hideTextField,
     frostwheelKeepAwake: function (on) {
       wantAwake = on;
       if (on) wakeLock();

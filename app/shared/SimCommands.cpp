@@ -100,6 +100,10 @@ std::span<const SimCommand> SimRunner::commands() {
         {"shot", "FILE", 1, 1, nullptr, &R::shotCommand},
         {"save-ride", "FILE", 1, 1, nullptr, &R::saveRideCommand},
         {"ride", "FILE", 1, 1, nullptr, &R::rideCommand},
+        {"type", "TEXT", 1, ANY, nullptr, &R::typeCommand},
+        {"type-backspace", "", 0, 0, nullptr, &R::typeBackspaceCommand},
+        {"type-enter", "", 0, 0, nullptr, &R::typeEnterCommand},
+        {"type-cancel", "", 0, 0, nullptr, &R::typeCancelCommand},
     };
     return table;
 }
@@ -239,6 +243,32 @@ std::string SimRunner::networkCommand(const ScriptWords& w, std::ostream& out) {
     Stage& stage = m_session->stage;
     stage.networkChanged.emit();
     return "";
+}
+
+std::string SimRunner::typed(TextEntryEvent event) {
+    if (m_host.textEntry() != TextEntry::Keyboard) return "the device has no keyboard (--no-keyboard)";
+    if (!m_host.typing()) return "the game is not asking for text";
+    m_session->stage.dispatchTextEntry(std::move(event));
+    return "";
+}
+
+std::string SimRunner::typeCommand(const ScriptWords& w, std::ostream&) {
+    // The words as typed, one space between two (a script line is split at spaces).
+    std::string text = w[1];
+    for (std::size_t i = 2; i < w.size(); ++i) text += " " + w[i];
+    return typed({TextEntryEvent::Kind::Insert, text});
+}
+
+std::string SimRunner::typeBackspaceCommand(const ScriptWords&, std::ostream&) {
+    return typed({TextEntryEvent::Kind::Backspace, ""});
+}
+
+std::string SimRunner::typeEnterCommand(const ScriptWords&, std::ostream&) {
+    return typed({TextEntryEvent::Kind::Submit, ""});
+}
+
+std::string SimRunner::typeCancelCommand(const ScriptWords&, std::ostream&) {
+    return typed({TextEntryEvent::Kind::Cancel, ""});
 }
 
 std::string SimRunner::progressCommand(const ScriptWords& w, std::ostream& out) {

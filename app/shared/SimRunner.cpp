@@ -76,6 +76,7 @@ std::vector<std::string> words(const std::string& line) {
 
 SimRunner::SimRunner(SimOptions options)
     : m_options(std::move(options)), m_host(m_options.screen), m_ads(m_options.adsSupported) {
+    m_host.setTextEntry(m_options.keyboard ? TextEntry::Keyboard : TextEntry::None);
     if (!m_options.feedServer.empty() && m_options.makeHttp) m_http = m_options.makeHttp(m_options.net);
     else m_http = std::make_unique<CannedHttpClient>(m_options.cannedFeed);
     auto makeSound = [this](const Catalog& catalog) {

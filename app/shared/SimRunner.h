@@ -43,6 +43,9 @@ struct SimOptions {
     std::string device = "android";
     /// The game runs as on a touch device (a phone's page); off, as on the desktop.
     bool touchDevice = false;
+    /// The device has a keyboard to type text with (`--no-keyboard`: none, so the game draws its
+    /// own).
+    bool keyboard = true;
     /// The scripted ad service reports itself supported.
     bool adsSupported = false;
     NetSettings net;
@@ -107,6 +110,12 @@ private:
     std::string shotCommand(const ScriptWords& w, std::ostream& out);
     std::string saveRideCommand(const ScriptWords& w, std::ostream& out);
     std::string rideCommand(const ScriptWords& w, std::ostream& out);
+    std::string typeCommand(const ScriptWords& w, std::ostream& out);
+    std::string typeBackspaceCommand(const ScriptWords& w, std::ostream& out);
+    std::string typeEnterCommand(const ScriptWords& w, std::ostream& out);
+    std::string typeCancelCommand(const ScriptWords& w, std::ostream& out);
+    /// Hands one typed event to the stage; "" or why it cannot be typed now.
+    std::string typed(TextEntryEvent event);
     std::string adEvent(const std::string& what, const std::string& arg);
 
     /// A report of the window system, through the filter of full-screen switches.

@@ -96,6 +96,12 @@ protected:
     /// Delivered to the stage at the next pass of the loop, after the window's own events (a
     /// page's input field reports through this).
     void queueTextEntry(TextEntryEvent event) { m_typed.push_back(std::move(event)); }
+    /// What was queued and not yet delivered is dropped, and so is the rest of a delivery under
+    /// way (text entry stopped).
+    void dropTyped() {
+        m_typed.clear();
+        ++m_typedRound;
+    }
 
 private:
     void handle(const SDL_Event& e, Stage& stage);
@@ -183,6 +189,7 @@ private:
     std::unique_ptr<SdlPads> m_pads;
     bool m_typing = false;
     std::vector<TextEntryEvent> m_typed;
+    std::uint64_t m_typedRound = 0;
 };
 
 }  // namespace fw

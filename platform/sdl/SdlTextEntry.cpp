@@ -13,7 +13,7 @@ void SdlHost::startTextEntry(const std::string&, int) {
 
 void SdlHost::stopTextEntry() {
     m_typing = false;
-    m_typed.clear();
+    dropTyped();
     SDL_StopTextInput();
 }
 
@@ -41,10 +41,11 @@ bool SdlHost::handleTyping(const SDL_Event& e, Stage& stage) {
 }
 
 void SdlHost::deliverTyped(Stage& stage) {
-    // A handler may stop text entry, which clears the queue: walk a list of our own.
+    // A handler may stop text entry, which drops the rest: walk a list of our own.
     std::vector<TextEntryEvent> typed = std::exchange(m_typed, {});
+    const std::uint64_t round = m_typedRound;
     for (TextEntryEvent& event : typed) {
-        if (!m_typing) break;
+        if (m_typedRound != round) break;
         stage.dispatchTextEntry(std::move(event));
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/web/FetchHttpClient.h"
 
+#include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <cstring>
@@ -10,11 +11,29 @@
 
 #include "platform/net/PictureBudget.h"
 
+extern "C" {
+void fw_js_send(unsigned token, const char* method, const char* url, const char* headers, const unsigned char* body,
+                int bodyLength, int timeoutMs, int maxBytes);
+void fw_js_cancel_send(unsigned token);
+}
+
 namespace fw {
 
 namespace {
-enum class Kind { Text, Picture };
-}
+enum class Kind { Text, Picture, Answer };
+
+/// Requests of `send` under way in the browser, by the token the page's side knows them by,
+/// across every client (the page answers through one C function).
+struct SendsInFlight {
+    FetchHttpClient::Impl* owner = nullptr;
+    HttpClient::RequestId id = 0;
+    HttpClient::AnswerHandler done;
+};
+std::map<unsigned, SendsInFlight> g_sends;
+unsigned g_lastToken = 0;
+
+bool oneLine(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+}  // namespace
 
 struct FetchHttpClient::Impl {
     struct Request {
@@ -39,6 +58,8 @@ struct FetchHttpClient::Impl {
         TextHandler onText;
         PictureHandler onPicture;
         bool refused = false;  ///< a picture the budget turned away: not decoded
+        AnswerHandler onAnswer;
+        HttpAnswer answer;
     };
 
     explicit Impl(const NetSettings& s) : settings(s), budget(s.pictureBudgetBytes) {}
@@ -52,6 +73,17 @@ struct FetchHttpClient::Impl {
     // for; they are decoded at delivery, one at a time.
     PictureBudget budget;
     std::map<RequestId, PictureHandler> arrivedPictures;
+    std::map<RequestId, unsigned> sends;  ///< `send` requests under way, and their tokens
+
+    void answered(RequestId id, AnswerHandler done, HttpAnswer answer) {
+        sends.erase(id);
+        Ended e;
+        e.id = id;
+        e.kind = Kind::Answer;
+        e.onAnswer = std::move(done);
+        e.answer = std::move(answer);
+        ended.push_back(std::move(e));
+    }
 
     RequestId start(const std::string& url, Kind kind, TextHandler text, PictureHandler picture) {
         auto r = std::make_unique<Request>();
@@ -92,7 +124,7 @@ struct FetchHttpClient::Impl {
         }
         if (r.kind == Kind::Picture) budget.forget(r.id);
         ended.push_back({r.id, r.kind, ok, std::move(error), std::move(body), std::move(r.onText), std::move(r.onPicture),
-                         false});
+                         false, {}, {}});
     }
 
     /// Moves the pictures whose turn has come into the outcomes, in the order they were asked for.
@@ -104,7 +136,7 @@ struct FetchHttpClient::Impl {
             if (turn->admitted) body = std::move(turn->body);
             else error = PictureBudget::refusal(settings.pictureBudgetBytes);
             ended.push_back({turn->id, Kind::Picture, true, std::move(error), std::move(body), {}, std::move(node.mapped()),
-                             !turn->admitted});
+                             !turn->admitted, {}, {}});
         }
     }
 
@@ -159,10 +191,42 @@ FetchHttpClient::FetchHttpClient(NetSettings settings) : m_impl(std::make_unique
 
 FetchHttpClient::~FetchHttpClient() {
     for (auto& [id, r] : m_impl->running) m_impl->close(*r);
+    for (auto& [id, token] : m_impl->sends) {
+        fw_js_cancel_send(token);
+        g_sends.erase(token);
+    }
 }
 
 HttpClient::RequestId FetchHttpClient::fetchText(const std::string& url, TextHandler done) {
     return m_impl->start(url, Kind::Text, std::move(done), {});
+}
+
+HttpClient::RequestId FetchHttpClient::send(const HttpRequest& request, AnswerHandler done) {
+    Impl& m = *m_impl;
+    const RequestId id = m.nextId++;
+    // A path alone ("/api/v1/records") is the page's own server's; the page resolves it.
+    const bool pagePath = request.url.starts_with("/") && !request.url.starts_with("//");
+    std::string headers;
+    bool clean = oneLine(request.method) && !request.method.empty() && oneLine(request.contentType);
+    if (!request.contentType.empty()) headers += "Content-Type: " + request.contentType + "\n";
+    for (const auto& [name, value] : request.headers) {
+        clean = clean && oneLine(name) && oneLine(value) && name.find(':') == std::string::npos;
+        headers += name + ": " + value + "\n";
+    }
+    if (!clean || (!pagePath && !isWebAddress(request.url))) {
+        HttpAnswer refused;
+        refused.error = clean ? "refused: not an http or https address (" + printableLink(request.url) + ")"
+                              : "refused: a header or the method spans lines";
+        m.answered(id, std::move(done), std::move(refused));
+        return id;
+    }
+    const unsigned token = ++g_lastToken;
+    g_sends[token] = {m_impl.get(), id, std::move(done)};
+    m.sends[id] = token;
+    fw_js_send(token, request.method.c_str(), request.url.c_str(), headers.c_str(),
+               reinterpret_cast<const unsigned char*>(request.body.data()), static_cast<int>(request.body.size()),
+               static_cast<int>(request.limits.totalTimeoutS * 1000), static_cast<int>(request.limits.maxBytes));
+    return id;
 }
 
 HttpClient::RequestId FetchHttpClient::fetchPicture(const std::string& url, PictureHandler done) {
@@ -171,6 +235,12 @@ HttpClient::RequestId FetchHttpClient::fetchPicture(const std::string& url, Pict
 
 void FetchHttpClient::cancel(RequestId id) {
     bool known = false;
+    if (auto send = m_impl->sends.find(id); send != m_impl->sends.end()) {
+        fw_js_cancel_send(send->second);
+        g_sends.erase(send->second);
+        m_impl->sends.erase(send);
+        known = true;
+    }
     auto it = m_impl->running.find(id);
     if (it != m_impl->running.end()) {
         m_impl->close(*it->second);
@@ -193,7 +263,9 @@ void FetchHttpClient::deliver() {
     while (!queue.empty()) {
         Impl::Ended e = std::move(queue.front());
         queue.pop_front();
-        if (e.kind == Kind::Text) {
+        if (e.kind == Kind::Answer) {
+            if (e.onAnswer) e.onAnswer(e.answer);
+        } else if (e.kind == Kind::Text) {
             if (e.onText) e.onText(TextOutcome{e.ok, e.error, std::move(e.body)});
         } else if (e.refused) {
             if (e.onPicture) e.onPicture(PictureOutcome{true, e.error, {PictureContent::CannotDecode, nullptr}});
@@ -208,7 +280,9 @@ void FetchHttpClient::deliver() {
     }
 }
 
-std::size_t FetchHttpClient::active() const { return m_impl->running.size() + m_impl->arrivedPictures.size(); }
+std::size_t FetchHttpClient::active() const {
+    return m_impl->running.size() + m_impl->arrivedPictures.size() + m_impl->sends.size();
+}
 
 void FetchHttpClient::pump() { m_impl->judgePictures(); }
 
@@ -218,3 +292,20 @@ bool FetchHttpClient::settle(double) {
 }
 
 }  // namespace fw
+
+extern "C" {
+/// The page's answer to a `send` (library_frostwheel.js): the body is the page's to free.
+EMSCRIPTEN_KEEPALIVE void fw_web_answer(unsigned token, int answered, int status, const unsigned char* body, int bodyLength,
+                                        const char* retryAfter, const char* error) {
+    auto node = fw::g_sends.extract(token);
+    if (node.empty()) return;  // cancelled meanwhile
+    fw::HttpAnswer answer;
+    answer.answered = answered != 0;
+    answer.status = answered ? status : 0;
+    if (answered && body && bodyLength > 0) answer.body.assign(reinterpret_cast<const char*>(body), static_cast<std::size_t>(bodyLength));
+    if (answered && retryAfter) answer.retryAfter = retryAfter;
+    if (!answered) answer.error = error && *error ? error : "no answer";
+    fw::SendsInFlight& sent = node.mapped();
+    sent.owner->answered(sent.id, std::move(sent.done), std::move(answer));
+}
+}

@@ -23,6 +23,10 @@ public:
 
     RequestId fetchText(const std::string& url, TextHandler done) override;
     RequestId fetchPicture(const std::string& url, PictureHandler done) override;
+    /// The browser's fetch: the method, headers and body bytes as given, any status an answer,
+    /// the request's total time-out and body cap. A path alone ("/api/v1/records") is the page's
+    /// own server's (resolved against the page's address).
+    RequestId send(const HttpRequest& request, AnswerHandler done) override;
     void cancel(RequestId id) override;
     /// Gives the pictures that arrived their turns in the budget.
     void pump() override;

@@ -1,5 +1,7 @@
 #include "platform/web/WebHost.h"
 
+#include <emscripten/emscripten.h>
+
 #include <cstdio>
 #include <string_view>
 
@@ -36,5 +38,44 @@ bool WebHost::openUrl(const char* url) {
 }
 
 void WebHost::keepAwake(bool on) { web::keepScreenAwake(on); }
+
+namespace {
+/// The host whose page field is open; the page reports to it alone.
+WebHost* g_typingHost = nullptr;
+}  // namespace
+
+WebHost::~WebHost() {
+    if (g_typingHost == this) stopTextEntry();
+}
+
+void WebHost::startTextEntry(const std::string& current, int maxChars) {
+    g_typingHost = this;
+    web::showTextField(current, maxChars);
+}
+
+void WebHost::stopTextEntry() {
+    if (g_typingHost == this) g_typingHost = nullptr;
+    dropTyped();
+    web::hideTextField();
+}
+
+void WebHost::typedInPage(TextEntryEvent event) { queueTextEntry(std::move(event)); }
+
+}  // namespace fw
+
+extern "C" {
+/// The page's field: kind 0 Replace (the field's whole text), 1 Submit, 2 Cancel.
+EMSCRIPTEN_KEEPALIVE void fw_web_text_entry(int kind, const char* text) {
+    if (!fw::g_typingHost) return;
+    fw::TextEntryEvent event;
+    event.kind = kind == 1 ? fw::TextEntryEvent::Kind::Submit
+                 : kind == 2 ? fw::TextEntryEvent::Kind::Cancel
+                             : fw::TextEntryEvent::Kind::Replace;
+    if (event.kind == fw::TextEntryEvent::Kind::Replace) event.text = text ? text : "";
+    fw::g_typingHost->typedInPage(std::move(event));
+}
+}
+
+namespace fw {
 
 }  // namespace fw

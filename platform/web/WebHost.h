@@ -19,6 +19,16 @@ public:
     bool openUrl(const char* url) override;
     /// The Wake Lock API: asked while the page is shown, dropped by the browser when hidden.
     void keepAwake(bool on) override;
+    ~WebHost() override;
+
+    /// An input field of the page's own, laid over the game: it brings up a phone's keyboard,
+    /// and its text reaches Stage::textEntry as Replace on every change, Enter as Submit, its
+    /// close (Escape, leaving the field) as Cancel.
+    TextEntry textEntry() const override { return TextEntry::PageField; }
+    void startTextEntry(const std::string& current, int maxChars) override;
+    void stopTextEntry() override;
+    /// What the page's field reported (web/page.js, through library_frostwheel.js).
+    void typedInPage(TextEntryEvent event);
 
 private:
     std::string m_phoneKind;

@@ -15,6 +15,8 @@ void fw_js_open_store(const char* url);
 void fw_js_keep_awake(int on);
 void fw_js_ended();
 void fw_js_link_helpers();
+void fw_js_show_text_field(const char* current, int maxChars);
+void fw_js_hide_text_field();
 }
 
 namespace {
@@ -38,6 +40,10 @@ void openInNewTab(const std::string& url) { fw_js_open_tab(url.c_str()); }
 void openStoreAddress(const std::string& url) { fw_js_open_store(url.c_str()); }
 void keepScreenAwake(bool on) { fw_js_keep_awake(on ? 1 : 0); }
 void pageEnded() { fw_js_ended(); }
+
+void showTextField(const std::string& current, int maxChars) { fw_js_show_text_field(current.c_str(), maxChars); }
+
+void hideTextField() { fw_js_hide_text_field(); }
 
 }  // namespace fw::web
 

@@ -31,5 +31,9 @@ void openStoreAddress(const std::string& url);
 void keepScreenAwake(bool on);
 /// The game has ended: the page says so and leaves where it can.
 void pageEnded();
+/// Shows the page's input field over the game, holding `current`, at most `maxChars` long, and
+/// focuses it; what it reports goes to fw_web_text_entry (WebHost.cpp).
+void showTextField(const std::string& current, int maxChars);
+void hideTextField();
 
 }  // namespace fw::web

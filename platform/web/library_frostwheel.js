@@ -104,4 +104,121 @@ mergeInto(LibraryManager.library, {
       _free(text);
     });
   },
+
+  // The page's input field for a name (web/page.js): what the player types there comes back
+  // through fw_web_text_entry (0 the field's whole text, 1 Enter, 2 closed).
+  fw_js_show_text_field__deps: ['$stringToNewUTF8'],
+  fw_js_show_text_field: function (current, maxChars) {
+    if (typeof Module.frostwheelShowTextField !== 'function') return;
+    Module.frostwheelShowTextField(UTF8ToString(current), maxChars, function (kind, text) {
+      var at = stringToNewUTF8(text || '');
+      Module['_fw_web_text_entry'](kind, at);
+      _free(at);
+    });
+  },
+  fw_js_hide_text_field: function () {
+    if (typeof Module.frostwheelHideTextField === 'function') Module.frostwheelHideTextField();
+  },
+
+  // One request of the records client through the browser's fetch: the method, the headers
+  // ("Name: value" lines) and the body bytes as given; any status is an answer. The outcome
+  // comes back once through fw_web_answer, never inside this call, unless cancelled first.
+  fw_js_send__deps: ['$stringToNewUTF8'],
+  fw_js_send: function (token, method, url, headers, body, bodyLength, timeoutMs, maxBytes) {
+    var how = UTF8ToString(method), address = UTF8ToString(url), lines = UTF8ToString(headers);
+    var bytes = bodyLength > 0 ? HEAPU8.slice(body, body + bodyLength) : null;
+    var sends = Module.frostwheelSends || (Module.frostwheelSends = {});
+    var control = typeof AbortController === 'function' ? new AbortController() : null;
+    var over = false, timer = 0;
+    function finish(answered, status, data, retryAfter, error) {
+      if (over) return;
+      over = true;
+      delete sends[token];
+      clearTimeout(timer);
+      var length = data ? data.length : 0;
+      var at = length ? _malloc(length) : 0;
+      if (at) HEAPU8.set(data, at);
+      var wait = stringToNewUTF8(retryAfter || ''), why = stringToNewUTF8(error || '');
+      Module['_fw_web_answer'](token, answered ? 1 : 0, status, at, length, wait, why);
+      if (at) _free(at);
+      _free(wait);
+      _free(why);
+    }
+    function fail(error) { setTimeout(function () { finish(false, 0, null, '', error); }, 0); }
+    sends[token] = function () {
+      over = true;
+      clearTimeout(timer);
+      if (control) control.abort();
+    };
+    var target;
+    try {
+      target = new URL(address, location.href);
+    } catch (e) {
+      fail('refused: not an address');
+      return;
+    }
+    if (target.protocol !== 'http:' && target.protocol !== 'https:') {
+      fail('refused: not an http or https address');
+      return;
+    }
+    timer = setTimeout(function () {
+      if (control) control.abort();
+      finish(false, 0, null, '', 'timed out after ' + timeoutMs + ' ms');
+    }, Math.max(1, timeoutMs));
+    var init = { method: how, headers: {}, redirect: 'follow', credentials: 'same-origin', cache: 'no-store' };
+    if (control) init.signal = control.signal;
+    lines.split('\n').forEach(function (line) {
+      var colon = line.indexOf(':');
+      if (colon > 0) init.headers[line.slice(0, colon)] = line.slice(colon + 1).trim();
+    });
+    if (bytes && how !== 'GET' && how !== 'HEAD') init.body = bytes;
+    var tooLarge = 'larger than ' + maxBytes + ' bytes';
+    fetch(target.href, init).then(function (response) {
+      if (over) return;
+      var status = response.status, retryAfter = response.headers.get('Retry-After') || '';
+      if (Number(response.headers.get('Content-Length')) > maxBytes) {
+        if (control) control.abort();
+        finish(false, 0, null, '', tooLarge);
+        return;
+      }
+      if (!response.body || !response.body.getReader) {
+        return response.arrayBuffer().then(function (buffer) {
+          var data = new Uint8Array(buffer);
+          if (data.length > maxBytes) finish(false, 0, null, '', tooLarge);
+          else finish(true, status, data, retryAfter, '');
+        });
+      }
+      // Read as it arrives, so that a body over the cap is stopped before it is all kept.
+      var reader = response.body.getReader(), parts = [], total = 0;
+      function more() {
+        return reader.read().then(function (piece) {
+          if (over) { reader.cancel(); return; }
+          if (piece.done) {
+            var whole = new Uint8Array(total), at = 0;
+            parts.forEach(function (p) { whole.set(p, at); at += p.length; });
+            finish(true, status, whole, retryAfter, '');
+            return;
+          }
+          total += piece.value.length;
+          if (total > maxBytes) {
+            reader.cancel();
+            finish(false, 0, null, '', tooLarge);
+            return;
+          }
+          parts.push(piece.value);
+          return more();
+        });
+      }
+      return more();
+    }).catch(function (e) {
+      finish(false, 0, null, '', 'no answer (refused, unreachable, blocked or cut off: ' + ((e && e.name) || 'error') + ')');
+    });
+  },
+  fw_js_cancel_send: function (token) {
+    var sends = Module.frostwheelSends;
+    var cancel = sends && sends[token];
+    if (!cancel) return;
+    delete sends[token];
+    cancel();
+  },
 });

@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <string_view>
 #include <map>
 #include <utility>
 #include <vector>
@@ -16,7 +18,7 @@ namespace fw {
 
 namespace {
 
-enum class Kind { Text, Picture };
+enum class Kind { Text, Picture, Answer };
 
 /// One request on the wire. It stays at one address while curl holds a pointer to it.
 struct Transfer {
@@ -24,12 +26,43 @@ struct Transfer {
     Kind kind = Kind::Text;
     HttpClient::TextHandler onText;
     HttpClient::PictureHandler onPicture;
+    HttpClient::AnswerHandler onAnswer;
     CURL* easy = nullptr;
+    FetchLimits limits;
     std::size_t maxBytes = 0;
     bool tooLarge = false;
     std::string body;
     char curlError[CURL_ERROR_SIZE] = {};
+    // What a general request sends and hears besides the body.
+    HttpRequest request;
+    curl_slist* headerList = nullptr;
+    std::string retryAfter;
+    long status = 0;
 };
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+/// Keeps the Retry-After of the last answer (a redirect's headers are not the answer's).
+std::size_t keepHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) t.retryAfter.clear();
+    if (auto colon = line.find(':'); colon != std::string_view::npos && sameNoCase(trimmed(line.substr(0, colon)), "Retry-After"))
+        t.retryAfter = std::string(trimmed(line.substr(colon + 1)).substr(0, 64));
+    return size * count;
+}
 
 std::size_t keepBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
@@ -78,6 +111,7 @@ struct CurlHttpClient::Impl {
 
     RequestId start(const std::string& url, std::unique_ptr<Transfer> t);
     bool configure(Transfer& t, const std::string& url);
+    bool configureRequest(Transfer& t);
     void finish(RequestId id, CURLcode result);
     void release(Transfer& t);
     void queueOutcome(Transfer& t, bool ok, std::string error);
@@ -98,7 +132,8 @@ HttpClient::RequestId CurlHttpClient::fetchText(const std::string& url, TextHand
     auto t = std::make_unique<Transfer>();
     t->kind = Kind::Text;
     t->onText = std::move(done);
-    t->maxBytes = m_impl->settings.text.maxBytes;
+    t->limits = m_impl->settings.text;
+    t->maxBytes = t->limits.maxBytes;
     return m_impl->start(url, std::move(t));
 }
 
@@ -106,7 +141,19 @@ HttpClient::RequestId CurlHttpClient::fetchPicture(const std::string& url, Pictu
     auto t = std::make_unique<Transfer>();
     t->kind = Kind::Picture;
     t->onPicture = std::move(done);
-    t->maxBytes = m_impl->settings.picture.maxBytes;
+    t->limits = m_impl->settings.picture;
+    t->maxBytes = t->limits.maxBytes;
+    return m_impl->start(url, std::move(t));
+}
+
+HttpClient::RequestId CurlHttpClient::send(const HttpRequest& request, AnswerHandler done) {
+    auto t = std::make_unique<Transfer>();
+    t->kind = Kind::Answer;
+    t->onAnswer = std::move(done);
+    t->limits = request.limits;
+    t->maxBytes = request.limits.maxBytes;
+    t->request = request;
+    const std::string url = request.url;
     return m_impl->start(url, std::move(t));
 }
 
@@ -123,6 +170,8 @@ HttpClient::RequestId CurlHttpClient::Impl::start(const std::string& url, std::u
     if (!t->easy || !configure(*t, url) || curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
         if (t->easy) curl_easy_cleanup(t->easy);
         t->easy = nullptr;
+        curl_slist_free_all(t->headerList);
+        t->headerList = nullptr;
         queueOutcome(*t, false, "the network library could not start the request");
         return id;
     }
@@ -131,7 +180,7 @@ HttpClient::RequestId CurlHttpClient::Impl::start(const std::string& url, std::u
 }
 
 bool CurlHttpClient::Impl::configure(Transfer& t, const std::string& url) {
-    const FetchLimits& limits = t.kind == Kind::Text ? settings.text : settings.picture;
+    const FetchLimits& limits = t.limits;
     CURL* e = t.easy;
     bool ok = curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK;
     ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
@@ -150,7 +199,32 @@ bool CurlHttpClient::Impl::configure(Transfer& t, const std::string& url) {
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
     curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost");
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Frostwheel");
-    return true;
+    return t.kind != Kind::Answer || configureRequest(t);
+}
+
+bool CurlHttpClient::Impl::configureRequest(Transfer& t) {
+    CURL* e = t.easy;
+    const HttpRequest& r = t.request;
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, keepHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    bool ok = true;
+    if (r.method == "POST" || !r.body.empty()) {
+        // The body stays in the transfer, which outlives the handle.
+        ok = ok && curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size())) == CURLE_OK;
+        ok = ok && curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data()) == CURLE_OK;
+    }
+    if (r.method == "HEAD") ok = ok && curl_easy_setopt(e, CURLOPT_NOBODY, 1L) == CURLE_OK;
+    else if (r.method != "GET" && r.method != "POST")
+        ok = ok && curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str()) == CURLE_OK;
+    // Without a body curl would send its own form type; with "Expect:" it never waits for a 100.
+    curl_slist* list = curl_slist_append(nullptr, "Expect:");
+    if (list && !r.contentType.empty()) list = curl_slist_append(list, ("Content-Type: " + r.contentType).c_str());
+    for (const auto& [name, value] : r.headers) {
+        if (!list) break;
+        list = curl_slist_append(list, (name + ": " + value).c_str());
+    }
+    t.headerList = list;
+    return ok && list && curl_easy_setopt(e, CURLOPT_HTTPHEADER, list) == CURLE_OK;
 }
 
 void CurlHttpClient::Impl::finish(RequestId id, CURLcode result) {
@@ -162,9 +236,10 @@ void CurlHttpClient::Impl::finish(RequestId id, CURLcode result) {
     std::string error;
     if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) error = tooLarge(t.maxBytes);
     else if (result != CURLE_OK) error = t.curlError[0] ? t.curlError : curl_easy_strerror(result);
-    else if (status >= 400) error = "HTTP " + std::to_string(status);
+    else if (status >= 400 && t.kind != Kind::Answer) error = "HTTP " + std::to_string(status);
     release(t);
     bool ok = error.empty();
+    t.status = status;
     queueOutcome(t, ok, std::move(error));
 }
 
@@ -173,11 +248,26 @@ void CurlHttpClient::Impl::release(Transfer& t) {
     curl_multi_remove_handle(multi, t.easy);
     curl_easy_cleanup(t.easy);
     t.easy = nullptr;
+    curl_slist_free_all(t.headerList);
+    t.headerList = nullptr;
 }
 
 void CurlHttpClient::Impl::queueOutcome(Transfer& t, bool ok, std::string error) {
     std::function<void()> call;
-    if (t.kind == Kind::Text) {
+    if (t.kind == Kind::Answer) {
+        HttpAnswer answer;
+        answer.answered = ok;
+        if (ok) {
+            answer.status = static_cast<int>(t.status);
+            answer.body = std::move(t.body);
+            answer.retryAfter = std::move(t.retryAfter);
+        } else {
+            answer.error = std::move(error);
+        }
+        call = [done = std::move(t.onAnswer), answer = std::move(answer)] {
+            if (done) done(answer);
+        };
+    } else if (t.kind == Kind::Text) {
         TextOutcome outcome{ok, std::move(error), ok ? std::move(t.body) : std::string()};
         call = [done = std::move(t.onText), outcome = std::move(outcome)] {
             if (done) done(outcome);

@@ -24,6 +24,8 @@ public:
 
     RequestId fetchText(const std::string& url, TextHandler done) override;
     RequestId fetchPicture(const std::string& url, PictureHandler done) override;
+    /// Any status is an answer; the request's own limits hold, redirects as for text.
+    RequestId send(const HttpRequest& request, AnswerHandler done) override;
     void cancel(RequestId id) override;
     void pump() override;
     void deliver() override;
