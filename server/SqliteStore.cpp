@@ -1,9 +1,399 @@
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
 #include "server/Store.h"
+
+// The SQLite store: one file in WAL mode, every commit synced (synchronous=FULL) so a ride that
+// was answered survives a crash or a power cut. Each thread has its own connection and keeps its
+// prepared statements, so workers read side by side and write one at a time.
 
 namespace fw::server {
 
+namespace {
+
+std::int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+/// The migrations, in order: version N is MIGRATIONS[N - 1]. The PostgreSQL store keeps the same.
+const char* const MIGRATIONS[] = {
+    R"(CREATE TABLE players(id TEXT PRIMARY KEY, name TEXT NOT NULL, name_key TEXT NOT NULL UNIQUE,
+                            secret_hash TEXT NOT NULL, created_at BIGINT NOT NULL);
+       CREATE TABLE rides(id INTEGER PRIMARY KEY, player_id TEXT NOT NULL REFERENCES players(id),
+                          level INTEGER NOT NULL, physics INTEGER NOT NULL, ticks INTEGER NOT NULL,
+                          time_ms BIGINT NOT NULL, file_sha TEXT NOT NULL, file BLOB NOT NULL,
+                          created_at BIGINT NOT NULL, UNIQUE(player_id, file_sha));
+       CREATE TABLE bests(level INTEGER NOT NULL, physics INTEGER NOT NULL,
+                          player_id TEXT NOT NULL REFERENCES players(id), ticks INTEGER NOT NULL,
+                          ride_id BIGINT NOT NULL REFERENCES rides(id), achieved_at BIGINT NOT NULL,
+                          PRIMARY KEY(level, physics, player_id));
+       CREATE INDEX bests_board ON bests(level, physics, ticks, achieved_at, ride_id);
+       CREATE TABLE rate_counters(key TEXT NOT NULL, window_start BIGINT NOT NULL, count INTEGER NOT NULL,
+                                  PRIMARY KEY(key, window_start));)",
+};
+constexpr int SCHEMA_VERSION = static_cast<int>(std::size(MIGRATIONS));
+
+/// The rank of a best among its board: 1 + the bests with fewer ticks.
+constexpr const char* ENTRY_COLUMNS =
+    "(SELECT COUNT(*) FROM bests o WHERE o.level = b.level AND o.physics = b.physics AND o.ticks < b.ticks) + 1, "
+    "b.player_id, p.name, b.ticks, r.time_ms, b.ride_id, b.level";
+constexpr const char* ENTRY_FROM =
+    " FROM bests b JOIN players p ON p.id = b.player_id JOIN rides r ON r.id = b.ride_id ";
+constexpr const char* BOARD_ORDER = " ORDER BY b.ticks, b.achieved_at, b.ride_id ";
+
+class Statement {
+public:
+    explicit Statement(sqlite3_stmt* s) : m_stmt(s) {}
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    Statement& bind(int i, std::int64_t v) {
+        check(sqlite3_bind_int64(m_stmt, i, v));
+        return *this;
+    }
+    Statement& bind(int i, const std::string& v) {
+        check(sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bindBlob(int i, const std::string& v) {
+        check(sqlite3_bind_blob(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    /// True while a row is there; throws on an error.
+    bool step() {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw StoreUnavailable(std::string("SQLite: ") + sqlite3_errstr(rc));
+    }
+    /// Runs it through; false when a uniqueness rule refused it.
+    bool runUnlessConflict() {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+        if ((sqlite3_extended_errcode(sqlite3_db_handle(m_stmt)) & 0xff) == SQLITE_CONSTRAINT) return false;
+        throw StoreUnavailable(std::string("SQLite: ") + sqlite3_errstr(rc));
+    }
+    std::int64_t integer(int col) { return sqlite3_column_int64(m_stmt, col); }
+    std::string text(int col) {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, col));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, col))) : std::string();
+    }
+
+private:
+    static void check(int rc) {
+        if (rc != SQLITE_OK) throw StoreUnavailable(std::string("SQLite: ") + sqlite3_errstr(rc));
+    }
+    sqlite3_stmt* m_stmt;
+};
+
+/// One thread's connection with the statements it has prepared.
+class Connection {
+public:
+    explicit Connection(const std::filesystem::path& file) {
+        const int rc = sqlite3_open_v2(file.c_str(), &m_db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string why = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+            sqlite3_close(m_db);
+            throw StoreUnavailable("SQLite cannot open " + file.string() + ": " + why);
+        }
+        sqlite3_busy_timeout(m_db, 5000);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=FULL");
+        exec("PRAGMA foreign_keys=ON");
+    }
+    ~Connection() {
+        for (auto& [sql, stmt] : m_statements) sqlite3_finalize(stmt);
+        sqlite3_close(m_db);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void exec(const char* sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            std::string why = message ? message : "error";
+            sqlite3_free(message);
+            throw StoreUnavailable("SQLite: " + why);
+        }
+    }
+    Statement prepared(const std::string& sql) {
+        auto it = m_statements.find(sql);
+        if (it == m_statements.end()) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+                throw StoreUnavailable(std::string("SQLite: ") + sqlite3_errmsg(m_db));
+            it = m_statements.emplace(sql, stmt).first;
+        }
+        return Statement(it->second);
+    }
+    std::int64_t changes() { return sqlite3_changes(m_db); }
+    std::int64_t lastRowId() { return sqlite3_last_insert_rowid(m_db); }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+};
+
+/// A transaction that rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : m_c(c) { m_c.exec("BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (!m_done) {
+            try {
+                m_c.exec("ROLLBACK");
+            } catch (const StoreUnavailable&) {
+            }
+        }
+    }
+    void commit() {
+        m_c.exec("COMMIT");
+        m_done = true;
+    }
+
+private:
+    Connection& m_c;
+    bool m_done = false;
+};
+
+BoardEntry entryOf(Statement& s) {
+    BoardEntry e;
+    e.rank = static_cast<int>(s.integer(0));
+    e.playerId = s.text(1);
+    e.name = s.text(2);
+    e.ticks = static_cast<std::uint32_t>(s.integer(3));
+    e.timeMs = s.integer(4);
+    e.rideId = s.integer(5);
+    return e;
+}
+
+class SqliteStore : public Store {
+public:
+    explicit SqliteStore(std::filesystem::path file) : m_file(std::move(file)) { connection(); }
+
+    void migrate() override {
+        Connection& c = connection();
+        c.exec("CREATE TABLE IF NOT EXISTS schema_migrations(version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)");
+        for (int version = 1; version <= SCHEMA_VERSION; ++version) {
+            Transaction t(c);
+            bool applied = false;
+            {
+                Statement s = c.prepared("SELECT 1 FROM schema_migrations WHERE version = ?");
+                s.bind(1, version);
+                applied = s.step();
+            }
+            if (applied) continue;
+            c.exec(MIGRATIONS[version - 1]);
+            c.prepared("INSERT INTO schema_migrations(version, applied_at) VALUES(?, ?)")
+                .bind(1, version)
+                .bind(2, nowMs())
+                .step();
+            t.commit();
+        }
+    }
+
+    int schemaVersion() override {
+        Statement s = connection().prepared("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+        return s.step() ? static_cast<int>(s.integer(0)) : 0;
+    }
+
+    bool createPlayer(const NewPlayer& p) override {
+        Statement s = connection().prepared(
+            "INSERT INTO players(id, name, name_key, secret_hash, created_at) VALUES(?, ?, ?, ?, ?)");
+        s.bind(1, p.id).bind(2, p.name).bind(3, p.nameKey).bind(4, p.secretHash).bind(5, nowMs());
+        return s.runUnlessConflict();
+    }
+
+    std::optional<PlayerRecord> player(const std::string& id) override {
+        Statement s = connection().prepared("SELECT id, name, secret_hash FROM players WHERE id = ?");
+        s.bind(1, id);
+        if (!s.step()) return std::nullopt;
+        return PlayerRecord{s.text(0), s.text(1), s.text(2)};
+    }
+
+    bool renamePlayer(const std::string& id, const std::string& name, const std::string& nameKey) override {
+        Statement s = connection().prepared("UPDATE players SET name = ?, name_key = ? WHERE id = ?");
+        s.bind(1, name).bind(2, nameKey).bind(3, id);
+        return s.runUnlessConflict();
+    }
+
+    KeptRide keepRide(const CheckedRide& ride) override {
+        Connection& c = connection();
+        Transaction t(c);
+        KeptRide kept;
+        const std::int64_t now = nowMs();
+        {
+            Statement s = c.prepared(
+                "INSERT INTO rides(player_id, level, physics, ticks, time_ms, file_sha, file, created_at) "
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(player_id, file_sha) DO NOTHING");
+            s.bind(1, ride.playerId).bind(2, ride.level).bind(3, ride.physics).bind(4, ride.ticks);
+            s.bind(5, ride.timeMs).bind(6, ride.fileSha).bindBlob(7, ride.file).bind(8, now);
+            s.step();
+        }
+        if (c.changes() == 0) {
+            kept.duplicate = true;
+            Statement s = c.prepared(
+                "SELECT r.id, COALESCE(b.ride_id = r.id, 0) FROM rides r LEFT JOIN bests b ON b.level = r.level "
+                "AND b.physics = r.physics AND b.player_id = r.player_id WHERE r.player_id = ? AND r.file_sha = ?");
+            s.bind(1, ride.playerId).bind(2, ride.fileSha);
+            if (!s.step()) throw StoreUnavailable("SQLite: a kept ride is missing");
+            kept.rideId = s.integer(0);
+            kept.best = s.integer(1) != 0;
+            return kept;
+        }
+        kept.rideId = c.lastRowId();
+        {
+            Statement s = c.prepared(
+                "INSERT INTO bests(level, physics, player_id, ticks, ride_id, achieved_at) VALUES(?, ?, ?, ?, ?, ?) "
+                "ON CONFLICT(level, physics, player_id) DO UPDATE SET ticks = excluded.ticks, "
+                "ride_id = excluded.ride_id, achieved_at = excluded.achieved_at WHERE excluded.ticks < bests.ticks");
+            s.bind(1, ride.level).bind(2, ride.physics).bind(3, ride.playerId).bind(4, ride.ticks);
+            s.bind(5, kept.rideId).bind(6, now);
+            s.step();
+        }
+        kept.best = c.changes() > 0;
+        t.commit();
+        return kept;
+    }
+
+    Board board(int physics, int level, const std::optional<std::string>& playerId, int topCount,
+                int aroundCount) override {
+        Connection& c = connection();
+        Board out;
+        out.riders = riders(c, physics, level);
+        {
+            Statement s = c.prepared(std::string("SELECT ") + ENTRY_COLUMNS + ENTRY_FROM +
+                                     "WHERE b.level = ? AND b.physics = ?" + BOARD_ORDER + "LIMIT ?");
+            s.bind(1, level).bind(2, physics).bind(3, topCount);
+            while (s.step()) out.top.push_back(entryOf(s));
+        }
+        if (!playerId) return out;
+        std::int64_t achievedAt = 0, position = 0;
+        {
+            Statement s = c.prepared(std::string("SELECT ") + ENTRY_COLUMNS + ", b.achieved_at" + ENTRY_FROM +
+                                     "WHERE b.level = ? AND b.physics = ? AND b.player_id = ?");
+            s.bind(1, level).bind(2, physics).bind(3, *playerId);
+            if (!s.step()) return out;
+            out.you = entryOf(s);
+            achievedAt = s.integer(7);
+        }
+        {
+            // The entries before the player's in the board's order.
+            Statement s = c.prepared(
+                "SELECT COUNT(*) FROM bests WHERE level = ? AND physics = ? AND (ticks < ? OR (ticks = ? AND "
+                "(achieved_at < ? OR (achieved_at = ? AND ride_id < ?))))");
+            s.bind(1, level).bind(2, physics).bind(3, out.you->ticks).bind(4, out.you->ticks);
+            s.bind(5, achievedAt).bind(6, achievedAt).bind(7, out.you->rideId);
+            s.step();
+            position = s.integer(0);
+        }
+        const std::int64_t first = std::max<std::int64_t>(0, position - aroundCount);
+        Statement s = c.prepared(std::string("SELECT ") + ENTRY_COLUMNS + ENTRY_FROM +
+                                 "WHERE b.level = ? AND b.physics = ?" + BOARD_ORDER + "LIMIT ? OFFSET ?");
+        s.bind(1, level).bind(2, physics).bind(3, position - first + 1 + aroundCount).bind(4, first);
+        while (s.step()) out.around.push_back(entryOf(s));
+        return out;
+    }
+
+    std::vector<LevelRecord> records(int physics, int levelCount) override {
+        std::vector<LevelRecord> out;
+        for (int level = 1; level <= levelCount; ++level) {
+            Board b = board(physics, level, std::nullopt, 1, 0);
+            LevelRecord r;
+            r.level = level;
+            r.riders = b.riders;
+            if (!b.top.empty()) r.record = b.top.front();
+            out.push_back(std::move(r));
+        }
+        return out;
+    }
+
+    std::vector<PlayerBest> bests(int physics, const std::string& playerId) override {
+        Connection& c = connection();
+        std::vector<PlayerBest> out;
+        Statement s = c.prepared(std::string("SELECT ") + ENTRY_COLUMNS +
+                                 ", (SELECT COUNT(*) FROM bests a WHERE a.level = b.level AND a.physics = b.physics)" +
+                                 ENTRY_FROM + "WHERE b.physics = ? AND b.player_id = ? ORDER BY b.level");
+        s.bind(1, physics).bind(2, playerId);
+        while (s.step()) {
+            PlayerBest best;
+            best.entry = entryOf(s);
+            best.level = static_cast<int>(s.integer(6));
+            best.riders = s.integer(7);
+            out.push_back(std::move(best));
+        }
+        return out;
+    }
+
+    std::optional<std::string> rideFile(std::int64_t rideId) override {
+        Statement s = connection().prepared("SELECT file FROM rides WHERE id = ?");
+        s.bind(1, rideId);
+        if (!s.step()) return std::nullopt;
+        return s.text(0);
+    }
+
+    bool countRequest(const std::string& key, std::int64_t windowStart, int limit) override {
+        Connection& c = connection();
+        // Now and then the windows that ended (the longest is an hour) are dropped.
+        if (++m_counted % 1000 == 0)
+            c.prepared("DELETE FROM rate_counters WHERE window_start < ?").bind(1, windowStart - 7200).step();
+        Statement s = c.prepared(
+            "INSERT INTO rate_counters(key, window_start, count) VALUES(?, ?, 1) "
+            "ON CONFLICT(key, window_start) DO UPDATE SET count = count + 1 RETURNING count");
+        s.bind(1, key).bind(2, windowStart);
+        if (!s.step()) throw StoreUnavailable("SQLite: a rate counter was not counted");
+        const std::int64_t count = s.integer(0);
+        while (s.step()) {
+        }
+        return count <= limit;
+    }
+
+    bool healthy() override {
+        try {
+            Statement s = connection().prepared("SELECT 1");
+            return s.step();
+        } catch (const StoreUnavailable&) {
+            return false;
+        }
+    }
+
+private:
+    static std::int64_t riders(Connection& c, int physics, int level) {
+        Statement s = c.prepared("SELECT COUNT(*) FROM bests WHERE level = ? AND physics = ?");
+        s.bind(1, level).bind(2, physics);
+        s.step();
+        return s.integer(0);
+    }
+
+    Connection& connection() {
+        std::lock_guard lock(m_mutex);
+        auto& slot = m_connections[std::this_thread::get_id()];
+        if (!slot) slot = std::make_unique<Connection>(m_file);
+        return *slot;
+    }
+
+    std::filesystem::path m_file;
+    std::mutex m_mutex;
+    std::map<std::thread::id, std::unique_ptr<Connection>> m_connections;
+    std::atomic<std::uint64_t> m_counted{0};
+};
+
+}  // namespace
+
 std::unique_ptr<Store> openSqliteStore(const std::filesystem::path& file) {
-    throw StoreUnavailable("the SQLite store is not built yet");
+    auto store = std::make_unique<SqliteStore>(file);
+    return store;
 }
 
 }  // namespace fw::server
