@@ -198,7 +198,8 @@ void Main::updateNameEntry() {
         const bool calm = lifecycle.stageFocus && !lifecycle.exitScreenPop && !raceRunning() &&
                           ((screens.winScreen && screens.winScreen->onStage()) ||
                            (screens.congraScreen && screens.congraScreen->onStage()));
-        if (calm && state == NameState::Wanted && !m_nameAsked) {
+        // Offline the name could go nowhere: the game plays as it did, and asks once it is heard.
+        if (calm && state == NameState::Wanted && !m_nameAsked && m_records->online()) {
             m_nameAsked = true;
             openNameEntry(m_records->playerName());
         }
