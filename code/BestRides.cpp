@@ -133,7 +133,7 @@ std::optional<std::string> BestRides::keptRideBytes(int level) const {
     return m_kept[level - 1].bytes;
 }
 
-void BestRides::startRace(const Bike& bike, int level, Clip& levelContainer, bool withGhost) {
+void BestRides::startRace(const Bike& bike, int level, Clip& levelContainer, bool withGhost, const Ride* rival) {
     const bool known = level >= 1 && level <= static_cast<int>(m_levelHashes.size());
     m_recorder.start(level, known ? m_levelHashes[level - 1] : LevelHash{});
     m_unfrozenTicks = 0;
@@ -143,13 +143,15 @@ void BestRides::startRace(const Bike& bike, int level, Clip& levelContainer, boo
         const BodyTag* tag = parts[i] ? BodyTag::of(parts[i]) : nullptr;
         if (!tag || !tag->graphic) return;
         classes[i] = tag->graphic->className();
+        if (rival && m_catalog.hasClass("Record" + classes[i])) classes[i] = "Record" + classes[i];
     }
-    const Ride* ride = keptRide(level);
-    if (!withGhost || !m_settings.ghostsOn() || !ride || !m_shadows.make) return;
+    const Ride* ride = rival ? rival : keptRide(level);
+    if (!withGhost || (!rival && !m_settings.ghostsOn()) || !ride || !m_shadows.make) return;
     auto shadow = m_shadows.make(*ride);
     if (!shadow) return;
     const Clip* below = BodyTag::of(parts[0])->graphic.get();
     m_ghost = std::make_unique<GhostRider>(std::move(shadow), ride->ticks, m_catalog, levelContainer, below, classes);
+    m_ghostIsRival = rival != nullptr;
 }
 
 void BestRides::prepareGhosts() const {
@@ -309,6 +311,7 @@ void BestRides::writeState(JsonWriter& j, int level) const {
         j.field("rotation", static_cast<double>(p.rotation));
         j.field("tick", static_cast<double>(ghost->shownTick()));
         j.field("ticks", static_cast<double>(ghost->rideTicks()));
+        j.field("rides", std::string(m_ghostIsRival ? "record" : "best"));
         j.endObject();
     }
     j.key("keptRide");

@@ -53,8 +53,11 @@ public:
     void prepareGhosts() const;
 
     /// A race start: a fresh recording and, when ghosts ride (`withGhost`) and the level's best
-    /// ride is kept, its ghost inside `levelContainer` just beneath the bike.
-    void startRace(const Bike& bike, int level, Clip& levelContainer, bool withGhost);
+    /// ride is kept, its ghost inside `levelContainer` just beneath the bike. A `rival` (the
+    /// world record's ride of the level) rides instead of the player's own best, whatever the
+    /// ghost switch says, in the record's warm colours ("Record" + each part's class, where the
+    /// catalogue has it).
+    void startRace(const Bike& bike, int level, Clip& levelContainer, bool withGhost, const Ride* rival = nullptr);
     /// Every unfrozen race tick, before the bike reads its controls: the flags it reads.
     void recordFlags(std::uint8_t flags) { m_recorder.tick(flags); }
     /// Every race tick that was not frozen, after the display sync: the chassis's path, and the
@@ -109,6 +112,8 @@ public:
     const BestTimes& times() const { return m_times; }
     /// The ghost riding along in the race of the moment, or nullptr.
     const GhostRider* ghost() const { return m_ghost.get(); }
+    /// The ghost of the moment rides the world record's ride rather than the player's best.
+    bool ghostIsRival() const { return m_ghost && m_ghostIsRival; }
     /// The line that told the player the last best ride could not be kept, or "".
     const std::string& rideProblem() const { return m_rideProblem; }
     /// The start-up lines of the best times' record and of each kept ride that could not be read
@@ -137,6 +142,7 @@ private:
     RideShadows m_shadows;
     std::uint32_t m_unfrozenTicks = 0;
     std::unique_ptr<GhostRider> m_ghost;
+    bool m_ghostIsRival = false;
     std::string m_rideProblem;
     std::vector<std::string> m_rideReports;
     /// The level select's look at the focus, while it is up.

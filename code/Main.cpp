@@ -37,6 +37,9 @@ Main::Main(Platform& platform, MainShared& shared, RideShadows shadows)
     m_bestRides = std::make_unique<BestRides>(m_platform.openStore(BestTimes::NAME), LevelStore::LEVEL_COUNT,
                                               m_platform.openBlob, m_shared.run.gameName, *m_settingsRecord,
                                               m_platform.catalog, m_levelHashes, std::move(shadows));
+    // The records server answers under the one server setting of the game, the feed's.
+    m_records = std::make_unique<OnlineRecords>(m_platform.http, m_shared.run.promotion.feedServer + "/api/v1",
+                                                m_platform.openBlob);
 
     m_root = Clip::create("root");
     m_platform.stage.root().addChild(m_root);
@@ -45,6 +48,7 @@ Main::Main(Platform& platform, MainShared& shared, RideShadows shadows)
     resize();
     m_platform.host.keepAwake(true);
     m_rootTick = m_platform.stage.enterFrame.connect([this] { onRootTick(); });
+    m_recordsTick = m_platform.stage.enterFrame.connect([this] { updateRecords(); });
     enterRootFrame(1);
 }
 
@@ -52,6 +56,7 @@ Main::~Main() {
     if (audio.musicCh) audio.musicCh->onComplete({});
     if (_world) _world->setContactListener(nullptr);
     resetLevel();
+    closeNameEntry();
     m_buttons.clear();
     m_root->removeFromParent();
     if (m_promotionHolder) m_promotionHolder->removeFromParent();

@@ -5,10 +5,12 @@
 // through the narrow contexts of code/GameContexts.h; see docs/architecture.md.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "code/AdPolicy.h"
@@ -16,6 +18,7 @@
 #include "code/BodyTag.h"
 #include "code/GameContexts.h"
 #include "code/MainShared.h"
+#include "code/OnlineRecords.h"
 #include "code/PadView.h"
 #include "code/RaceContext.h"
 #include "code/RideFile.h"
@@ -156,6 +159,17 @@ struct RaceObjects {
 /// The screen a replay was started from, which it ends back on.
 enum class WatchOrigin { Title, LevelSelect, Win, Congratulations };
 
+/// The name screen: the name as typed, and whether it is on its way to the server.
+struct NameEntry {
+    Clip::Ptr panel;
+    std::string text;
+    /// OK was pressed: the screen waits for the server's word on the name.
+    bool sent = false;
+    /// The game's own keyboard (where the player has none) types capitals.
+    bool capitals = true;
+    ScopedConnection typing;
+};
+
 /// What the last results screen showed, so that a replay started from it can end back on it.
 struct ShownResults {
     int level = 0;
@@ -238,6 +252,13 @@ public:
     const std::vector<LevelHash>& levelHashes() const { return m_levelHashes; }
     /// When the banner and the interstitials are asked for.
     const AdPolicy& adPolicy() const { return m_ads; }
+    /// The world's boards as the records server last told them, and the player's name there.
+    const OnlineRecords& records() const { return *m_records; }
+    /// The name screen is up.
+    bool nameEntryOpen() const { return m_nameEntry.panel != nullptr; }
+    /// The world record's ride that races along as the ghost of the level's next races, or
+    /// nullptr (RACE THE RECORD arms it; a menu screen lets go of it).
+    const Ride* recordRival() const { return m_recordRival ? &*m_recordRival : nullptr; }
 
     /// The race's world: made at a race start, emptied by its teardown, replaced by the next race.
     physics::World* world() const { return _world.get(); }
@@ -313,6 +334,36 @@ private:
     void showWatchButton(Clip& screen, int level);
     void onWatch(Clip* control);
     void showRideMessage(const std::string& text);
+    /// The screen `control` lies on and the level its buttons act on, for the screens that
+    /// watch rides (the level select, the win screen, the congratulations).
+    std::optional<std::pair<WatchOrigin, int>> rideScreenOf(const Clip* control) const;
+
+    // The world's records on the screens (Main_records.cpp).
+    /// Once a frame: the records client's turn, then the lines and buttons of the screen on show.
+    void updateRecords();
+    /// A results screen opened for `level`: its records are asked for again.
+    void askRecordsFor(int level);
+    /// A new best of `level` was kept: its ride file goes to the records server.
+    void sendKeptBest(int level);
+    void showRecordsOn(Clip& screen, int level, const char* lineName, const std::string& line);
+    void layTileRecords(Clip& selectScreen);
+    void showTileRecords(Clip& selectScreen);
+    /// RACE THE RECORD (`race`) or WATCH RECORD on the screen of `control`.
+    void onRecordRide(Clip* control, bool race);
+    void raceTheRecord(const Ride& ride, int level);
+
+    // The name screen (Main_name.cpp).
+    void openNameEntry(const std::string& current);
+    void closeNameEntry();
+    void onNameTyped(const TextEntryEvent& e);
+    void onNameKey(Clip* key);
+    void submitName();
+    void declineNameEntry();
+    void showNameEntry();
+    /// The name screen follows the server's word on the name it sent; a calm results screen
+    /// opens it when a best waits for a name.
+    void updateNameEntry();
+    void writeRecords(JsonWriter& json) const;
     void buttonClickNoInternet(ClickEvent& e);
     void subscribeButtons(const Clip::Ptr& screen, std::initializer_list<const char*> names);
 
@@ -379,6 +430,14 @@ private:
     std::unique_ptr<BestRides> m_bestRides;
     std::unique_ptr<Replay> m_replay;
     ShownResults m_shownResults;
+    std::unique_ptr<OnlineRecords> m_records;
+    ScopedConnection m_recordsTick;
+    std::optional<Ride> m_recordRival;
+    /// Counts RACE THE RECORD and WATCH RECORD presses: only the last one's answer is taken.
+    std::uint64_t m_recordAsks = 0;
+    NameEntry m_nameEntry;
+    /// The name was asked for since the last new best (it is asked once a best).
+    bool m_nameAsked = false;
     AdPolicy m_ads;
     std::shared_ptr<PromotionPanelLink> m_promotionPanel = std::make_shared<PromotionPanelLink>();
     Clip::Ptr m_promotionHolder;

@@ -123,6 +123,7 @@ std::string Main::dumpJson(long tickCount, const std::function<void(JsonWriter&)
         j.null();
     }
     j.field("rideMessage", rideMessage());
+    writeRecords(j);
     if (more) more(j);
     j.endObject();
     return j.str();

@@ -73,6 +73,11 @@ void Main::onBackBtn(KeyEvent& e) {
     e.preventDefault();
     e.stopPropagation();
     if (lifecycle.exitScreenPop) return;
+    // Back on the name screen is its NOT NOW, as on any popup the player can put aside.
+    if (nameEntryOpen()) {
+        declineNameEntry();
+        return;
+    }
     // The promotion panel lies above every screen: open, it would hide the popup, and a tap on
     // its picture would land on the popup's hidden buttons.
     if (PromotionPanel* panel = promotionPanel()) panel->closeIfOpen();

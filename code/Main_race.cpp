@@ -13,6 +13,7 @@ void Main::initiateGame(double level, bool fromMenu) {
     // Levels above the free ones need the promotion feed online.
     if (auto online = promotionOnline();
         online && !*online && level > settings.nointernetscreenStartLevel) {
+        m_recordRival.reset();
         screens.nointernetscreen = addStage("NoInternetScreen");
         if (auto b = screens.nointernetscreen->child("playMenuNoInternet")) {
             b->setButtonMode(true);
@@ -62,7 +63,11 @@ void Main::initiateGame(double level, bool fromMenu) {
     race.playerCar = BodyTag::of(s.race.masina->bodyB)->graphic;
     race.crashEffects = std::make_unique<CrashEffects>(m_platform.catalog, race.levelContainer,
                                                        static_cast<int>(s.currentLevel), worldScale);
-    m_bestRides->startRace(*s.race.masina, static_cast<int>(s.currentLevel), *race.levelContainer, !m_replay);
+    // The world record's ride races along in place of the player's own best when it was asked for.
+    const Ride* rival = m_recordRival && m_recordRival->level == static_cast<int>(s.currentLevel) ? &*m_recordRival
+                                                                                                : nullptr;
+    m_bestRides->startRace(*s.race.masina, static_cast<int>(s.currentLevel), *race.levelContainer, !m_replay,
+                           m_replay ? nullptr : rival);
 
     race.viewport = std::make_unique<Viewport>(raceState.dreptunghi, 30, race.levelContainer, race.playerCar,
                                                s.run.STAGEWIDTHScale, s.run.STAGEHEIGHTScale, s.run.STAGEOFFSETTO0);

@@ -83,20 +83,20 @@ void Main::showWatchButton(Clip& screen, int level) {
     if (auto b = screen.child("watchBtn")) b->setVisible(m_bestRides->keptRideState(level) != KeptRideState::None);
 }
 
-void Main::onWatch(Clip* control) {
+std::optional<std::pair<WatchOrigin, int>> Main::rideScreenOf(const Clip* control) const {
     const Clip* screen = control ? control->parent() : nullptr;
-    if (!screen) return;
-    WatchOrigin from = WatchOrigin::LevelSelect;
-    int level = static_cast<int>(m_shared.currentLevel);
-    if (screen == screens.winScreen.get()) {
-        from = WatchOrigin::Win;
-        level = m_shownResults.level;
-    } else if (screen == screens.congraScreen.get()) {
-        from = WatchOrigin::Congratulations;
-        level = m_shownResults.level;
-    } else if (screen != screens.selectLevelScreen.get()) {
-        return;
-    }
+    if (!screen) return std::nullopt;
+    if (screen == screens.winScreen.get()) return std::pair{WatchOrigin::Win, m_shownResults.level};
+    if (screen == screens.congraScreen.get()) return std::pair{WatchOrigin::Congratulations, m_shownResults.level};
+    if (screen == screens.selectLevelScreen.get())
+        return std::pair{WatchOrigin::LevelSelect, static_cast<int>(m_shared.currentLevel)};
+    return std::nullopt;
+}
+
+void Main::onWatch(Clip* control) {
+    auto at = rideScreenOf(control);
+    if (!at) return;
+    const auto [from, level] = *at;
     switch (m_bestRides->keptRideState(level)) {
         case KeptRideState::Ready: watchRide(*m_bestRides->keptRide(level), from); break;
         case KeptRideState::OtherVersion: showRideMessage(OTHER_VERSION_TEXT); break;

@@ -39,8 +39,10 @@ void Main::selectLevel() { selectLevelScreen(true); }
 
 void Main::selectLevelScreen(bool askForAds) {
     if (askForAds) m_ads.addAds();
+    m_recordRival.reset();
     screens.selectLevelScreen = addStage("SelectLevel");
-    subscribeButtons(screens.selectLevelScreen, {"playSelectLvl", "moreg", "ghostBtn", "watchBtn"});
+    subscribeButtons(screens.selectLevelScreen,
+                     {"playSelectLvl", "moreg", "ghostBtn", "watchBtn", "raceRecordBtn", "watchRecordBtn", "nameBtn"});
     showWatchButton(*screens.selectLevelScreen, static_cast<int>(m_shared.currentLevel));
     const int open = static_cast<int>(progress.selectableLevel);
     m_bestRides->showTileMedals(*screens.selectLevelScreen, open);
@@ -48,6 +50,9 @@ void Main::selectLevelScreen(bool askForAds) {
                                    open);
     m_bestRides->showGhostSwitch(*screens.selectLevelScreen);
     m_bestRides->prepareGhosts();
+    layTileRecords(*screens.selectLevelScreen);
+    m_records->refreshRecords();
+    updateRecords();
 }
 
 void Main::showResults() {
@@ -60,6 +65,7 @@ void Main::showResults() {
         // count; the screen shows the race's own clock as ever.
         m_shownResults = {level, raceState.gameTime, m_bestRides->lastRideMs(),
                           m_bestRides->keepWin(level, raceState.gameTime)};
+        if (m_shownResults.newBest) sendKeptBest(level);
         if (s.currentLevel == totalLevels && !progress.done) {
             showCongratulations(m_shownResults);
             s.currentLevel = 1;
@@ -80,23 +86,28 @@ void Main::showResults() {
 }
 
 void Main::showWinScreen(const ShownResults& shown) {
+    m_recordRival.reset();
     screens.winScreen = addStage("Win");
-    subscribeButtons(screens.winScreen, {"nextLevel", "moreg", "watchBtn"});
+    subscribeButtons(screens.winScreen, {"nextLevel", "moreg", "watchBtn", "raceRecordBtn", "watchRecordBtn"});
     if (auto t = screens.winScreen->child("time")) t->setText("Time: " + raceTime(shown.raceTimeMs));
     m_bestRides->showBestOn(*screens.winScreen, shown.level, shown.newBest, false,
                             shown.rideTimeMs.value_or(shown.raceTimeMs));
     showWatchButton(*screens.winScreen, shown.level);
+    askRecordsFor(shown.level);
 }
 
 void Main::showCongratulations(const ShownResults& shown) {
+    m_recordRival.reset();
     screens.congraScreen = addStage("Congratulations");
-    subscribeButtons(screens.congraScreen, {"playAgain", "moreg", "watchBtn"});
+    subscribeButtons(screens.congraScreen, {"playAgain", "moreg", "watchBtn", "raceRecordBtn", "watchRecordBtn"});
     m_bestRides->showBestOn(*screens.congraScreen, shown.level, shown.newBest, true,
                             shown.rideTimeMs.value_or(shown.raceTimeMs));
     showWatchButton(*screens.congraScreen, shown.level);
+    askRecordsFor(shown.level);
 }
 
 void Main::showTitleScreen() {
+    m_recordRival.reset();
     screens.titleScreen = addStage("TitleScreen");
     subscribeButtons(screens.titleScreen, {"playTitle", "moreg"});
 }
@@ -154,6 +165,14 @@ void Main::buttonClick(ClickEvent& e) {
         showTitleScreen();
     } else if (name == "watchBtn") {
         onWatch(control);
+    } else if (name == "raceRecordBtn" || name == "watchRecordBtn") {
+        onRecordRide(control, name == "raceRecordBtn");
+    } else if (name == "nameBtn") {
+        if (!nameEntryOpen()) openNameEntry(m_records->playerName());
+    } else if (name == "nameOk") {
+        submitName();
+    } else if (name == "nameNotNow") {
+        declineNameEntry();
     } else if (name == "ghostBtn") {
         m_bestRides->switchGhosts(control);
     } else if (name == "moreg") {
