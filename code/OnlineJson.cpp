@@ -196,8 +196,8 @@ std::optional<std::string> JsonValue::string(const std::string& name) const {
 }
 
 std::optional<std::int64_t> JsonValue::asInteger() const {
-    constexpr double LIMIT = 9007199254740992.0;  // 2^53: every whole number below is exact
-    if (m_type != Type::Number || m_number != std::floor(m_number) || std::fabs(m_number) > LIMIT) return std::nullopt;
+    constexpr double LIMIT = 9007199254740992.0;  // 2^53: every whole number below it is exact
+    if (m_type != Type::Number || m_number != std::floor(m_number) || std::fabs(m_number) >= LIMIT) return std::nullopt;
     return static_cast<std::int64_t>(m_number);
 }
 

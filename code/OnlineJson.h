@@ -25,7 +25,7 @@ public:
     bool isNull() const { return m_type == Type::Null; }
     /// The member `name` of an object; nullptr when this is no object or has no such member.
     const JsonValue* get(const std::string& name) const;
-    /// A member that is a string, a whole number (within 2^53) or an array; nullopt otherwise.
+    /// A member that is a string, a whole number (below 2^53 either way) or an array; nullopt otherwise.
     std::optional<std::string> string(const std::string& name) const;
     std::optional<std::int64_t> integer(const std::string& name) const;
     const std::vector<JsonValue>* array(const std::string& name) const;

@@ -9,6 +9,8 @@ namespace fw {
 namespace {
 
 constexpr std::string_view OUTBOX_HEADER = "FWOUTBOX 1\n";
+// A cut at a ride's end would otherwise read as a shorter queue.
+constexpr std::string_view OUTBOX_END = "END\n";
 
 /// A decimal number up to the next `end` character at `at`, which moves past it.
 std::optional<long long> numberUpTo(const std::string& bytes, std::size_t& at, char end) {
@@ -27,17 +29,21 @@ std::string encodeOutbox(const Outbox& rides) {
     std::string out(OUTBOX_HEADER);
     for (const auto& [level, ride] : rides)
         out += std::to_string(level) + " " + std::to_string(ride.size()) + "\n" + ride + "\n";
+    out += OUTBOX_END;
     return out;
 }
 
 std::optional<Outbox> decodeOutbox(const std::string& bytes) {
-    if (!bytes.starts_with(OUTBOX_HEADER)) return std::nullopt;
+    if (!bytes.starts_with(OUTBOX_HEADER) || !bytes.ends_with(OUTBOX_END) ||
+        bytes.size() < OUTBOX_HEADER.size() + OUTBOX_END.size())
+        return std::nullopt;
     Outbox rides;
     std::size_t at = OUTBOX_HEADER.size();
-    while (at < bytes.size()) {
+    const std::size_t end = bytes.size() - OUTBOX_END.size();
+    while (at < end) {
         const auto level = numberUpTo(bytes, at, ' ');
         const auto size = level ? numberUpTo(bytes, at, '\n') : std::nullopt;
-        if (!size || *level > 1000 || static_cast<unsigned long long>(*size) >= bytes.size() - at ||
+        if (!size || *level > 1000 || at > end || static_cast<unsigned long long>(*size) >= end - at ||
             bytes[at + static_cast<std::size_t>(*size)] != '\n' || rides.count(static_cast<int>(*level)))
             return std::nullopt;
         rides[static_cast<int>(*level)] = bytes.substr(at, static_cast<std::size_t>(*size));

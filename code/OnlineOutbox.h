@@ -10,7 +10,7 @@ namespace fw {
 /// Level -> the ride file that waits to be sent.
 using Outbox = std::map<int, std::string>;
 
-/// "FWOUTBOX 1\n", then for each ride "<level> <size>\n<bytes>\n", by level.
+/// "FWOUTBOX 1\n", then for each ride "<level> <size>\n<bytes>\n", by level, then "END\n".
 std::string encodeOutbox(const Outbox& rides);
 /// The rides `bytes` holds; nullopt when they are not an outbox as written above, whole.
 std::optional<Outbox> decodeOutbox(const std::string& bytes);

@@ -38,3 +38,5 @@ if [ ! -d node_modules ] || [ package-lock.json -nt node_modules ]; then
 fi
 shots="${FROSTWHEEL_WEB_SHOTS:-$(mktemp -d "${TMPDIR:-/tmp}/frostwheel-web-shots.XXXXXX")}"
 node run.js "$web_build/web" "$here/assets/promo" "$build/frostwheel-sim" "$shots"
+# The records client's requests through the browser's fetch, and the name field.
+node online.js "$web_build/web"

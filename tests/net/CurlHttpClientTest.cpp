@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/net/NetServer.h"
+#include "tests/net/RecordingServer.h"
 
 namespace fw {
 namespace {
@@ -37,18 +38,8 @@ struct Heard {
 
 /// A listening socket that never answers; tells whether anyone connected to it.
 struct QuietListener {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     int port = 0;
-    QuietListener() {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
-        ::listen(fd, 8);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        port = ntohs(addr.sin_port);
-    }
+    int fd = testing::listenOnLoopback(SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, port);
     ~QuietListener() { ::close(fd); }
     bool knocked() {
         int c = ::accept(fd, nullptr, nullptr);

@@ -21,6 +21,20 @@
 
 namespace fw::testing {
 
+/// A socket of `type` listening on a free port of 127.0.0.1, and that port.
+inline int listenOnLoopback(int type, int& port) {
+    int fd = ::socket(AF_INET, type, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
+    ::listen(fd, 16);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
 struct ArrivedRequest {
     std::string method;
     std::string path;
@@ -49,15 +63,7 @@ struct CannedReply {
 class RecordingServer {
 public:
     RecordingServer() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), len);
-        ::listen(m_listener, 16);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
+        m_listener = listenOnLoopback(SOCK_STREAM | SOCK_CLOEXEC, m_port);
         m_thread = std::thread([this] { serve(); });
     }
     ~RecordingServer() {

@@ -229,7 +229,7 @@ TEST_F(OnlineRecordsTest, ANewerBestReplacesTheQueuedOneEvenWhileItIsSent) {
     EXPECT_EQ(records->queued(), 0u);
 }
 
-TEST_F(OnlineRecordsTest, OfflineTriesWaitLongerEachTimeUpToAMinuteAndARefreshTriesAtOnce) {
+TEST_F(OnlineRecordsTest, OfflineTriesWaitLongerUpToAMinuteAndARefreshTriesAtOnce) {
     haveIdentity();
     records->bestKept(1, "R1");
     std::vector<double> tries;
