@@ -252,7 +252,7 @@ void OnlineRecords::State::heardName(const std::string& name, bool made, const H
             nameRefused = NameState::Unneeded;
             return;
         }
-    } else if (!made && answer.status == 200) {
+    } else if (!made && answer.status == 200 && identity) {
         auto kept = json ? json->string("name") : std::nullopt;
         identity->name = kept && !kept->empty() ? *kept : name;
         keepIdentity();

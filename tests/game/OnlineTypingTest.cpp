@@ -28,12 +28,10 @@ TEST(OnlineTyping, TypedLinesReachTheStageOnlyWhileTheGameAsks) {
     EXPECT_EQ(sim.runner->host().typingStart(), "Bo");
     EXPECT_EQ(sim.runner->host().typingMax(), 16);
     sim.run("type Ana  B\xC3\xA9\ntype-backspace\ntype-enter\ntype-cancel\n");
-    ASSERT_EQ(heard.size(), 4u);
-    EXPECT_EQ(heard[0].kind, Kind::Insert);
-    EXPECT_EQ(heard[0].text, "Ana B\xC3\xA9");
-    EXPECT_EQ(heard[1].kind, Kind::Backspace);
-    EXPECT_EQ(heard[2].kind, Kind::Submit);
-    EXPECT_EQ(heard[3].kind, Kind::Cancel);
+    std::vector<Kind> kinds;
+    for (const TextEntryEvent& e : heard) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Insert, Kind::Backspace, Kind::Submit, Kind::Cancel}));
+    EXPECT_EQ(heard.at(0).text, "Ana B\xC3\xA9") << "the line's words, one space between two";
     sim.runner->host().stopTextEntry();
     EXPECT_EQ(lineError(sim, "type-enter"), "the game is not asking for text");
     EXPECT_EQ(heard.size(), 4u);

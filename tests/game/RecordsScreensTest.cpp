@@ -9,6 +9,7 @@
 #include "tests/game/RecordsServer.h"
 #include "tests/game/SimFixture.h"
 #include "tests/game/SimProcess.h"
+#include "platform/net/curl/CurlHttpClient.h"
 
 namespace fw::testing {
 namespace {
@@ -158,6 +159,44 @@ TEST_F(RecordsScreens, TakenNameAsksAgainOnTheGamesOwnKeyboard) {
     EXPECT_EQ(dumpField(named, "playerName"), "Bo") << named;
     EXPECT_EQ(dumpField(named, "nameEntry"), "null");
     EXPECT_EQ(dumpField(named, "queued"), "0");
+}
+
+}  // namespace
+}  // namespace fw::testing
+
+namespace fw::testing {
+namespace {
+
+/// The page's own field over the game: it sends the whole text at every change, Enter as Submit
+/// and its close as Cancel; the game shows what it sent and answers to both.
+TEST(RecordsNameField, PageFieldTextIsTakenWholeAndItsCloseIsNotNow) {
+    const std::filesystem::path dir = freshDataDir();
+    RecordsServer server(dir / "server");
+    SimGame game([&](SimOptions& o) {
+        o.dataDir = dir / "player";
+        o.feedServer = server.feed();
+        o.makeHttp = [](const NetSettings& net) { return std::make_unique<CurlHttpClient>(net); };
+    });
+    game.runner->host().setTextEntry(TextEntry::PageField);
+    game.run(std::string(TO_SELECT) + settled() + "click SelectLevel.nameBtn\ntick 1\n");
+    ASSERT_TRUE(game.game().nameEntryOpen());
+    EXPECT_TRUE(game.runner->host().typing());
+    EXPECT_EQ(game.runner->host().typingMax(), 16);
+
+    auto send = [&](TextEntryEvent::Kind kind, std::string text) { game.stage().dispatchTextEntry({kind, text}); };
+    send(TextEntryEvent::Kind::Replace, "Zoë on ice and snow, for ever");
+    Clip::Ptr field = game.game().root().find("NameEntry.name");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "Zoë on ice and s_") << "cut to 16 characters, never inside one";
+    send(TextEntryEvent::Kind::Replace, "");
+    send(TextEntryEvent::Kind::Submit, "");
+    EXPECT_EQ(game.game().root().find("NameEntry.message")->text(), "Use 1 to 16 letters, digits or signs.");
+
+    send(TextEntryEvent::Kind::Cancel, "");
+    EXPECT_FALSE(game.game().nameEntryOpen());
+    EXPECT_FALSE(game.runner->host().typing());
+    EXPECT_EQ(game.game().records().playerName(), "");
+    EXPECT_TRUE(game.showing("SelectLevel"));
 }
 
 }  // namespace

@@ -38,11 +38,7 @@ public:
     void start() {
         std::filesystem::create_directories(m_data);
         const std::string out = (m_data / "server-out.txt").string(), err = (m_data / "server-err.txt").string();
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_t files = childFiles(out, err);
         const std::string program = binary().string(), data = m_data.string();
         std::vector<const char*> argv{program.c_str(), "--port", "0", "--quiet", "--data", data.c_str(), nullptr};
         const int spawned = posix_spawn(&m_pid, program.c_str(), &files, nullptr, const_cast<char**>(argv.data()),

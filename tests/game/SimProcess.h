@@ -42,16 +42,23 @@ inline std::string dumpField(const std::string& json, const std::string& key) {
     return json.substr(at, json.find_first_of(",}", at) - at);
 }
 
+/// File actions for a child process: standard input empty, its output and errors into `out` and
+/// `err`. The caller destroys them.
+inline posix_spawn_file_actions_t childFiles(const std::string& out, const std::string& err) {
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    return files;
+}
+
 /// Runs `binary` in `dir` with `args`, standard input empty, in the test's environment with
 /// `setEnv` set on top of it.
 inline SimRun runSimAt(const std::filesystem::path& binary, const std::vector<std::string>& args,
                        const std::filesystem::path& dir, const std::map<std::string, std::string>& setEnv = {}) {
     const std::string outFile = (dir / "stdout.txt").string(), errFile = (dir / "stderr.txt").string();
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_t files = childFiles(outFile, errFile);
     // Whatever a run would write into "the current folder" lands in the test's own.
     posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
     const std::string program = binary.string();

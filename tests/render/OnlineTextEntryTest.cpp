@@ -54,13 +54,10 @@ TEST_F(WindowTyping, TypingKeysGoToTheTextAndNotToTheGame) {
     pushKey(SDLK_ESCAPE, SDL_KEYUP);
     pushKey(SDLK_UP);
     pass();
-    ASSERT_EQ(typed.size(), 5u);
-    EXPECT_EQ(typed[0].kind, Kind::Insert);
-    EXPECT_EQ(typed[0].text, "a\xC3\xA9");
-    EXPECT_EQ(typed[1].kind, Kind::Backspace);
-    EXPECT_EQ(typed[2].kind, Kind::Submit);
-    EXPECT_EQ(typed[3].kind, Kind::Submit);
-    EXPECT_EQ(typed[4].kind, Kind::Cancel);
+    std::vector<Kind> kinds;
+    for (const TextEntryEvent& e : typed) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Insert, Kind::Backspace, Kind::Submit, Kind::Submit, Kind::Cancel}));
+    EXPECT_EQ(typed.at(0).text, "a\xC3\xA9");
     EXPECT_EQ(keys, std::vector<Key>{Key::Up}) << "a letter typed and Escape are not the game's keys";
     EXPECT_FALSE(host.quitRequested()) << "Escape closed the text, not the game";
 
