@@ -40,6 +40,8 @@ Main::Main(Platform& platform, MainShared& shared, RideShadows shadows)
     // The records server answers under the one server setting of the game, the feed's.
     m_records = std::make_unique<OnlineRecords>(m_platform.http, m_shared.run.promotion.feedServer + "/api/v1",
                                                 m_platform.openBlob);
+    // Its waits (a retry after no answer, a 429's Retry-After) run on the game's clock.
+    m_records->useClock(&m_platform.clock);
 
     m_root = Clip::create("root");
     m_platform.stage.root().addChild(m_root);
