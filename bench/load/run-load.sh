@@ -120,3 +120,7 @@ non-2xx answers:        $(($(figure boards non2xx) + $(figure rides non2xx))) (b
 socket errors:          $(($(figure boards socket_errors) + $(figure rides socket_errors))) (boards $(figure boards socket_errors), rides $(figure rides socket_errors))
 riders on level 1 after: $kept
 SUMMARY
+if [ -s "$WORK/server.err" ]; then
+    echo "the server's log, its last lines ($(wc -l <"$WORK/server.err") in all):"
+    tail -n 5 "$WORK/server.err" | sed 's/^/  /'
+fi
