@@ -1,8 +1,9 @@
 # Installing the game: `cmake --install build [--prefix DIR]` lays out
-#   bin/frostwheel                  the launcher: serves the house feed on 127.0.0.1, starts the game
+#   bin/frostwheel                  the launcher: starts the records server on 127.0.0.1, then the game
 #   bin/frostwheel-sim              the scripted headless runner
 #   libexec/frostwheel/frostwheel   the window game itself
 #   libexec/frostwheel/frostwheel-curl.so   the runner's HTTP client, loaded only for a feed
+#   libexec/frostwheel/frostwheel-server    the records server: the house feed and the records
 #   share/frostwheel/assets/        catalogue, art, sounds, the house feed
 #   share/applications, share/metainfo, share/icons/hicolor   the launcher entry, its metadata, icons
 #   share/doc/frostwheel/copyright  the licence
@@ -31,10 +32,11 @@ target_compile_definitions(fw_net_curl_module PRIVATE
 install(TARGETS frostwheel-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS frostwheel RUNTIME DESTINATION ${FW_INSTALL_LIBEXECDIR})
 install(TARGETS frostwheel-curl LIBRARY DESTINATION ${FW_INSTALL_LIBEXECDIR})
+install(TARGETS frostwheel-server RUNTIME DESTINATION ${FW_INSTALL_LIBEXECDIR})
 
-# The launcher reaches the game and the feed by paths relative to itself, so the tree can move.
+# The launcher reaches the game and the server by paths relative to itself, so the tree can move.
 file(RELATIVE_PATH FW_LAUNCHER_TO_GAME "/${CMAKE_INSTALL_BINDIR}" "/${FW_INSTALL_LIBEXECDIR}/frostwheel")
-file(RELATIVE_PATH FW_LAUNCHER_TO_ASSETS "/${CMAKE_INSTALL_BINDIR}" "/${FW_INSTALL_ASSETSDIR}")
+file(RELATIVE_PATH FW_LAUNCHER_TO_SERVER "/${CMAKE_INSTALL_BINDIR}" "/${FW_INSTALL_LIBEXECDIR}/frostwheel-server")
 configure_file(${CMAKE_SOURCE_DIR}/packaging/frostwheel.in ${CMAKE_BINARY_DIR}/packaging/frostwheel @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/frostwheel DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -60,8 +62,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/frostwheel.svg
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/frostwheel)
 
 # The Debian package. Its dependencies are named: the SDL2 runtime libraries, the physics and XML
-# libraries, libcurl for the feed, Xlib (asked whether a window manager runs), python3 for the
-# launcher's feed server, the fonts the text uses.
+# libraries, libcurl for the feed, Xlib (asked whether a window manager runs), the records server's
+# HTTP, database and Unicode libraries, the fonts the text uses.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME frostwheel)
 set(CPACK_PACKAGE_VERSION ${FROSTWHEEL_VERSION})
@@ -76,7 +78,7 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://frostwheel.example/")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libsdl2-2.0-0 (>= 2.26), libsdl2-image-2.0-0 (>= 2.6), libsdl2-ttf-2.0-0 (>= 2.20), libsdl2-mixer-2.0-0 (>= 2.6), libbox2d2, libpugixml1v5, libcurl4, libx11-6, libstdc++6, libc6, fonts-dejavu-core, python3")
+  "libsdl2-2.0-0 (>= 2.26), libsdl2-image-2.0-0 (>= 2.6), libsdl2-ttf-2.0-0 (>= 2.20), libsdl2-mixer-2.0-0 (>= 2.6), libbox2d2, libpugixml1v5, libcurl4, libx11-6, libstdc++6, libc6, fonts-dejavu-core, libcpp-httplib0.11, libsqlite3-0, libpqxx-6.4, libicu72")
 include(CPack)
 
 if(FROSTWHEEL_BUILD_TESTS)

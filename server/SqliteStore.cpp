@@ -11,7 +11,8 @@
 
 // The SQLite store: one file in WAL mode, every commit synced (synchronous=FULL) so a ride that
 // was answered survives a crash or a power cut. Each thread has its own connection and keeps its
-// prepared statements, so workers read side by side and write one at a time.
+// prepared statements, so workers read side by side and write one at a time; the rate counters
+// go through a second connection of the thread's that does not sync.
 
 namespace fw::server {
 
@@ -99,7 +100,8 @@ private:
 /// One thread's connection with the statements it has prepared.
 class Connection {
 public:
-    explicit Connection(const std::filesystem::path& file) {
+    /// `durable`: every commit is synced (synchronous=FULL); otherwise only the WAL's checkpoints.
+    Connection(const std::filesystem::path& file, bool durable) {
         const int rc = sqlite3_open_v2(file.c_str(), &m_db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
@@ -109,7 +111,7 @@ public:
         }
         sqlite3_busy_timeout(m_db, 5000);
         exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=FULL");
+        exec(durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         exec("PRAGMA foreign_keys=ON");
     }
     ~Connection() {
@@ -209,6 +211,7 @@ public:
     }
 
     bool createPlayer(const NewPlayer& p) override {
+        std::lock_guard writing(m_writeMutex);
         Statement s = connection().prepared(
             "INSERT INTO players(id, name, name_key, secret_hash, created_at) VALUES(?, ?, ?, ?, ?)");
         s.bind(1, p.id).bind(2, p.name).bind(3, p.nameKey).bind(4, p.secretHash).bind(5, nowMs());
@@ -223,6 +226,7 @@ public:
     }
 
     bool renamePlayer(const std::string& id, const std::string& name, const std::string& nameKey) override {
+        std::lock_guard writing(m_writeMutex);
         Statement s = connection().prepared("UPDATE players SET name = ?, name_key = ? WHERE id = ?");
         s.bind(1, name).bind(2, nameKey).bind(3, id);
         return s.runUnlessConflict();
@@ -230,6 +234,7 @@ public:
 
     KeptRide keepRide(const CheckedRide& ride) override {
         Connection& c = connection();
+        std::lock_guard writing(m_writeMutex);
         Transaction t(c);
         KeptRide kept;
         const std::int64_t now = nowMs();
@@ -344,7 +349,9 @@ public:
     }
 
     bool countRequest(const std::string& key, std::int64_t windowStart, int limit) override {
-        Connection& c = connection();
+        // A count lost to a power cut costs nothing, and every request counts: no sync for it.
+        Connection& c = connection(m_counterConnections, false);
+        std::lock_guard writing(m_writeMutex);
         // Now and then the windows that ended (the longest is an hour) are dropped.
         if (++m_counted % 1000 == 0)
             c.prepared("DELETE FROM rate_counters WHERE window_start < ?").bind(1, windowStart - 7200).step();
@@ -376,16 +383,23 @@ private:
         return s.integer(0);
     }
 
-    Connection& connection() {
+    using Connections = std::map<std::thread::id, std::unique_ptr<Connection>>;
+
+    Connection& connection() { return connection(m_connections, true); }
+    Connection& connection(Connections& connections, bool durable) {
         std::lock_guard lock(m_mutex);
-        auto& slot = m_connections[std::this_thread::get_id()];
-        if (!slot) slot = std::make_unique<Connection>(m_file);
+        auto& slot = connections[std::this_thread::get_id()];
+        if (!slot) slot = std::make_unique<Connection>(m_file, durable);
         return *slot;
     }
 
     std::filesystem::path m_file;
     std::mutex m_mutex;
-    std::map<std::thread::id, std::unique_ptr<Connection>> m_connections;
+    /// SQLite takes one writer at a time; the process's own writers queue here rather than
+    /// in SQLite's busy handler, which sleeps and retries (that stays for other processes).
+    std::mutex m_writeMutex;
+    Connections m_connections;
+    Connections m_counterConnections;
     std::atomic<std::uint64_t> m_counted{0};
 };
 

@@ -32,6 +32,13 @@ std::string databaseKind(const std::string& db, const std::filesystem::path& dat
 
 int serve(const ServerOptions& o) {
     setLogQuiet(o.quiet);
+    // SIGTERM and SIGINT are taken by one thread of their own, which stops the server; every
+    // thread made after this leaves them to it.
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, SIGTERM);
+    sigaddset(&stopping, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
     std::error_code ec;
     std::filesystem::create_directories(o.dataDir, ec);
     if (ec) {
@@ -53,13 +60,6 @@ int serve(const ServerOptions& o) {
         logFailure(std::string("the rides cannot be checked on ") + o.assetsDir.string() + ": " + e.what());
         return 1;
     }
-
-    // SIGTERM and SIGINT are taken by one thread of their own, which stops the server.
-    sigset_t stopping;
-    sigemptyset(&stopping);
-    sigaddset(&stopping, SIGTERM);
-    sigaddset(&stopping, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
 
     httplib::Server http;
     configureHttp(http, o.threads);

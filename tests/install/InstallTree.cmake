@@ -20,6 +20,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${err}")
 endif()
 foreach(f bin/frostwheel bin/frostwheel-sim libexec/frostwheel/frostwheel libexec/frostwheel/frostwheel-curl.so
+          libexec/frostwheel/frostwheel-server
           share/frostwheel/assets/catalog/screens.xml share/frostwheel/assets/promo/reclm/mobilegames.xml
           share/applications/example.frostwheel.Frostwheel.desktop
           share/metainfo/example.frostwheel.Frostwheel.metainfo.xml
@@ -61,6 +62,8 @@ endif()
 
 # The launcher entry's command finds the game and its feed beside itself (the game only says how
 # it is used here, so no display is needed) and leaves no server behind.
+# The records server it starts keeps its data in the test's folder, not the user's.
+set(ENV{XDG_DATA_HOME} ${elsewhere}/xdg)
 execute_process(COMMAND ${prefix}/bin/frostwheel --help WORKING_DIRECTORY ${elsewhere}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "usage: frostwheel")
