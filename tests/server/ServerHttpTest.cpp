@@ -14,6 +14,8 @@ using nlohmann::json;
 TEST(ServerHttp, HealthAnswersWhileTheDatabaseDoes) {
     ServerFixture f;
     EXPECT_EQ(f.getJson("/api/v1/health"), (json{{"ok", true}}));
+    // SIGTERM stops it cleanly.
+    EXPECT_EQ(f.server().stop(), 0);
 }
 
 TEST(ServerHttp, RefusalsTheLibraryMakesAreJson) {

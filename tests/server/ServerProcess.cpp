@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 ServerProcess::ServerProcess(const fs::path& dataDir, const std::string& db, std::vector<std::string> extraArgs) {
     std::vector<std::string> args = {FROSTWHEEL_SERVER_PATH, "--port", "0", "--quiet", "--data", dataDir.string(),
-                                     "--db", db, "--checkers", "2", "--threads", "32"};
+                                     "--db", db, "--checkers", "2", "--threads", "16"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     int out[2];
     if (pipe(out) != 0) {
