@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # run-load.sh [--db sqlite|postgresql] [--seconds 60] [--clients 200] [--players 300] [--build DIR]
+#             [--only boards|rides]
 #
 # A bounded load run of the records server: a built frostwheel-server (nothing is built here; the
 # build folder is --build, or $FROSTWHEEL_BUILD, or ./build) on a fresh database (a SQLite file,
 # or a temporary PostgreSQL 15 cluster made by tests/server/with-postgres.sh), a few hundred
-# players made through the API, then two wrk runs at once for the given time: half the clients
-# read boards, half submit the recorded winning rides as those players. Prints one summary.
+# players made through the API (each with one ride kept), then two wrk runs at once for the
+# given time: half the clients read boards, half submit the recorded winning rides as those
+# players (--only: all clients do the one kind, to tell what each costs alone). Prints one
+# summary.
 set -euo pipefail
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
-DB=sqlite SECONDS_=60 CLIENTS=200 PLAYERS_N=300 BUILD=${FROSTWHEEL_BUILD:-$ROOT/build}
+ONLY= DB=sqlite SECONDS_=60 CLIENTS=200 PLAYERS_N=300 BUILD=${FROSTWHEEL_BUILD:-$ROOT/build}
 ARGS=("$@")
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -19,10 +22,12 @@ while [ $# -gt 0 ]; do
     --clients) CLIENTS=${2:?}; shift 2 ;;
     --players) PLAYERS_N=${2:?}; shift 2 ;;
     --build) BUILD=${2:?}; shift 2 ;;
-    -h | --help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --only) ONLY=${2:?}; shift 2 ;;
+    -h | --help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run-load.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
     esac
 done
+case "$ONLY" in "" | boards | rides) ;; *) echo "run-load.sh: --only is boards or rides, not '$ONLY'" >&2; exit 2 ;; esac
 case "$DB" in sqlite | postgresql) ;; *) echo "run-load.sh: --db is sqlite or postgresql, not '$DB'" >&2; exit 2 ;; esac
 for n in "$SECONDS_" "$CLIENTS" "$PLAYERS_N"; do
     [[ "$n" =~ ^[1-9][0-9]*$ ]] || { echo "run-load.sh: '$n' is not a positive whole number" >&2; exit 2; }
@@ -74,18 +79,23 @@ if [ -z "$PORT" ]; then
 fi
 URL="http://127.0.0.1:$PORT"
 
-# The players, made through the API a few at a time.
-python3 - "$URL" "$PLAYERS_N" >"$WORK/players" <<'PY'
+# The players, made through the API a few at a time, each with one ride kept (the recorded ride
+# of a level in turn), so every board has riders from the start.
+python3 - "$URL" "$PLAYERS_N" "$ROOT/tests/replays" >"$WORK/players" <<'PY'
 import json, sys, urllib.request
 from concurrent.futures import ThreadPoolExecutor
 
-url, count = sys.argv[1], int(sys.argv[2])
+url, count, replays = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+
+def post(path, body, headers):
+    with urllib.request.urlopen(urllib.request.Request(url + path, body, headers), timeout=30) as answer:
+        return json.load(answer)
 
 def make(n):
-    body = json.dumps({"name": "Load%d" % n}).encode()
-    req = urllib.request.Request(url + "/api/v1/players", body, {"Content-Type": "application/json"})
-    with urllib.request.urlopen(req, timeout=30) as answer:
-        made = json.load(answer)
+    made = post("/api/v1/players", json.dumps({"name": "Load%d" % n}).encode(), {"Content-Type": "application/json"})
+    with open("%s/level%d.fwr" % (replays, n % 20 + 1), "rb") as ride:
+        post("/api/v1/rides", ride.read(), {"Content-Type": "application/octet-stream",
+                                            "Authorization": "Bearer %s.%s" % (made["id"], made["secret"])})
     return made["id"] + " " + made["secret"]
 
 with ThreadPoolExecutor(16) as pool:
@@ -94,15 +104,24 @@ with ThreadPoolExecutor(16) as pool:
 PY
 
 export LOAD_DIR="$HERE" PLAYERS="$WORK/players" REPLAYS="$ROOT/tests/replays" LEVELS=20
-HALF=$((CLIENTS / 2))
-THREADS=$((HALF < 4 ? HALF : 4))
-wrk -t"$THREADS" -c"$HALF" -d"${SECONDS_}s" --timeout 5s --latency -s "$HERE/boards.lua" "$URL" >"$WORK/boards" 2>&1 &
-BOARDS_PID=$!
-wrk -t"$THREADS" -c"$((CLIENTS - HALF))" -d"${SECONDS_}s" --timeout 5s --latency -s "$HERE/rides.lua" "$URL" \
-    >"$WORK/rides" 2>&1 &
-RIDES_PID=$!
-wait "$BOARDS_PID" || { cat "$WORK/boards" >&2; exit 1; }
-wait "$RIDES_PID" || { cat "$WORK/rides" >&2; exit 1; }
+# Each kind's clients, and one wrk of each kind that has any.
+declare -A CONNECTIONS=([boards]=$((CLIENTS / 2)) [rides]=$((CLIENTS - CLIENTS / 2)))
+[ "$ONLY" = boards ] && CONNECTIONS=([boards]=$CLIENTS [rides]=0)
+[ "$ONLY" = rides ] && CONNECTIONS=([boards]=0 [rides]=$CLIENTS)
+declare -A WRK_PID=()
+for kind in boards rides; do
+    c=${CONNECTIONS[$kind]}
+    if [ "$c" -eq 0 ]; then
+        printf '@requests 0\n@seconds 1\n@non2xx 0\n@socket_errors 0\n@p50_us 0\n@p99_us 0\n' >"$WORK/$kind"
+        continue
+    fi
+    wrk -t"$((c < 4 ? c : 4))" -c"$c" -d"${SECONDS_}s" --timeout 5s --latency -s "$HERE/$kind.lua" "$URL" \
+        >"$WORK/$kind" 2>&1 &
+    WRK_PID[$kind]=$!
+done
+for kind in "${!WRK_PID[@]}"; do
+    wait "${WRK_PID[$kind]}" || { cat "$WORK/$kind" >&2; exit 1; }
+done
 
 figure() { sed -n "s/^@$2 //p" "$WORK/$1"; }
 rate() { awk -v n="$(figure "$1" requests)" -v s="$(figure "$1" seconds)" 'BEGIN { printf "%.0f", n / s }'; }
@@ -110,7 +129,7 @@ ms() { awk -v us="$(figure "$1" "$2")" 'BEGIN { printf "%.2f", us / 1000 }'; }
 kept=$(python3 -c 'import json,sys,urllib.request; print(json.load(urllib.request.urlopen(sys.argv[1] + "/api/v1/records"))["levels"][0]["riders"])' "$URL")
 
 cat <<SUMMARY
-load run: $DB, ${SECONDS_} s, $CLIENTS clients ($HALF reading boards, $((CLIENTS - HALF)) submitting rides), $PLAYERS_N players
+load run: $DB, ${SECONDS_} s, $CLIENTS clients (${CONNECTIONS[boards]} reading boards, ${CONNECTIONS[rides]} submitting rides), $PLAYERS_N players
 server: $CORES cores, $CHECKERS checkers, 256 HTTP threads, no rate limits
 board reads a second:   $(rate boards)
 board read p50 / p99:   $(ms boards p50_us) ms / $(ms boards p99_us) ms
@@ -120,3 +139,7 @@ non-2xx answers:        $(($(figure boards non2xx) + $(figure rides non2xx))) (b
 socket errors:          $(($(figure boards socket_errors) + $(figure rides socket_errors))) (boards $(figure boards socket_errors), rides $(figure rides socket_errors))
 riders on level 1 after: $kept
 SUMMARY
+if [ -s "$WORK/server.err" ]; then
+    echo "the server's log, its last lines ($(wc -l <"$WORK/server.err") in all):"
+    tail -n 5 "$WORK/server.err" | sed 's/^/  /'
+fi

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "server/Schema.h"
 #include "server/Store.h"
 #include "server/postgres/Queries.h"
 #include "server/postgres/SessionPool.h"
@@ -25,17 +26,15 @@ std::int64_t nowMs() {
 /// The key of the advisory lock the migrations are applied under ("FrstWhl").
 constexpr std::int64_t MIGRATION_LOCK = 0x46727374576886c;
 
-/// A board's reads see one snapshot, and take no locks.
-using ReadTransaction = pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>;
-
-BoardEntry entryOf(const pqxx::row& row) {
+/// The entry in the six columns from `first`: rank, player, name, ticks, time, ride.
+BoardEntry entryOf(const pqxx::row& row, pqxx::row::size_type first = 0) {
     BoardEntry e;
-    e.rank = row[0].as<int>();
-    e.playerId = row[1].as<std::string>();
-    e.name = row[2].as<std::string>();
-    e.ticks = row[3].as<std::uint32_t>();
-    e.timeMs = row[4].as<std::int64_t>();
-    e.rideId = row[5].as<std::int64_t>();
+    e.rank = row[first].as<int>();
+    e.playerId = row[first + 1].as<std::string>();
+    e.name = row[first + 2].as<std::string>();
+    e.ticks = row[first + 3].as<std::uint32_t>();
+    e.timeMs = row[first + 4].as<std::int64_t>();
+    e.rideId = row[first + 5].as<std::int64_t>();
     return e;
 }
 
@@ -53,12 +52,12 @@ public:
 
     void migrate() override {
         withSession([](pqxx::connection& c) {
-            for (int version = 1; version <= postgres::SCHEMA_VERSION; ++version) {
+            for (int version = 1; version <= SCHEMA_VERSION; ++version) {
                 pqxx::work w(c);
                 w.exec_prepared("migration_lock", MIGRATION_LOCK);
-                if (!w.exec_prepared1("migrations_table")[0].as<bool>()) w.exec(postgres::SCHEMA_MIGRATIONS_TABLE);
+                if (!w.exec_prepared1("migrations_table")[0].as<bool>()) w.exec(SCHEMA_MIGRATIONS_TABLE);
                 if (!w.exec_prepared("migration_applied", version).empty()) continue;
-                w.exec(postgres::MIGRATIONS[version - 1]);
+                w.exec(schemaMigration(version, SqlDialect::Postgres));
                 w.exec_prepared("migration_done", version, nowMs());
                 w.commit();
             }
@@ -132,23 +131,21 @@ public:
     Board board(int physics, int level, const std::optional<std::string>& playerId, int topCount,
                 int aroundCount) override {
         return withSession([&](pqxx::connection& c) {
-            ReadTransaction t(c);
+            pqxx::nontransaction n(c);
+            // No player has the id "": without one, only the top is read.
+            const auto rows = n.exec_prepared("board", level, physics, playerId.value_or(""), topCount, aroundCount);
             Board out;
-            out.riders = t.exec_prepared1("board_riders", level, physics)[0].as<std::int64_t>();
-            for (const auto& row : t.exec_prepared("board_top", level, physics, topCount))
-                out.top.push_back(entryOf(row));
-            if (!playerId) return out;
-            const auto you = t.exec_prepared("board_you", level, physics, *playerId);
-            if (you.empty()) return out;
-            out.you = entryOf(you[0]);
-            const auto achievedAt = you[0][6].as<std::int64_t>();
-            const auto above = t.exec_prepared("board_above", level, physics, out.you->ticks, achievedAt,
-                                               out.you->rideId, aroundCount);
-            for (auto row = above.rbegin(); row != above.rend(); ++row) out.around.push_back(entryOf(*row));
-            out.around.push_back(*out.you);
-            for (const auto& row : t.exec_prepared("board_below", level, physics, out.you->ticks, achievedAt,
-                                                   out.you->rideId, aroundCount))
-                out.around.push_back(entryOf(row));
+            for (const auto& row : rows) {
+                out.riders = row[0].as<std::int64_t>();
+                if (row[1].is_null()) continue;
+                const BoardEntry e = entryOf(row, 2);
+                if (row[1].as<int>() == 0) {
+                    out.top.push_back(e);
+                    continue;
+                }
+                if (!out.you && e.playerId == playerId) out.you = e;
+                out.around.push_back(e);
+            }
             return out;
         });
     }
@@ -161,16 +158,7 @@ public:
                 LevelRecord r;
                 r.level = row[0].as<int>();
                 r.riders = row[1].as<std::int64_t>();
-                if (!row[2].is_null()) {
-                    BoardEntry e;
-                    e.rank = 1;
-                    e.playerId = row[2].as<std::string>();
-                    e.name = row[3].as<std::string>();
-                    e.ticks = row[4].as<std::uint32_t>();
-                    e.timeMs = row[5].as<std::int64_t>();
-                    e.rideId = row[6].as<std::int64_t>();
-                    r.record = std::move(e);
-                }
+                if (!row[3].is_null()) r.record = entryOf(row, 2);
                 out.push_back(std::move(r));
             }
             return out;
@@ -179,9 +167,9 @@ public:
 
     std::vector<PlayerBest> bests(int physics, const std::string& playerId) override {
         return withSession([&](pqxx::connection& c) {
-            ReadTransaction t(c);
+            pqxx::nontransaction n(c);
             std::vector<PlayerBest> out;
-            for (const auto& row : t.exec_prepared("player_bests", physics, playerId)) {
+            for (const auto& row : n.exec_prepared("player_bests", physics, playerId)) {
                 PlayerBest best;
                 best.entry = entryOf(row);
                 best.level = row[6].as<int>();

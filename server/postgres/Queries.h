@@ -1,32 +1,7 @@
 #pragma once
-// The PostgreSQL store's schema and every statement it prepares, by name.
-
-#include <string_view>
+// Every statement the PostgreSQL store prepares, by name (the schema is server/Schema.h).
 
 namespace fw::server::postgres {
-
-/// The migrations, in order: version N is MIGRATIONS[N - 1]. The SQLite store keeps the same
-/// schema and versions. The board's keys lead with the level, so the boards could be spread by
-/// level over the nodes of a distributed PostgreSQL-compatible database.
-inline constexpr const char* MIGRATIONS[] = {
-    R"(CREATE TABLE players(id TEXT PRIMARY KEY, name TEXT NOT NULL, name_key TEXT NOT NULL UNIQUE,
-                            secret_hash TEXT NOT NULL, created_at BIGINT NOT NULL);
-       CREATE TABLE rides(id BIGSERIAL PRIMARY KEY, player_id TEXT NOT NULL REFERENCES players(id),
-                          level INTEGER NOT NULL, physics INTEGER NOT NULL, ticks INTEGER NOT NULL,
-                          time_ms BIGINT NOT NULL, file_sha TEXT NOT NULL, file BYTEA NOT NULL,
-                          created_at BIGINT NOT NULL, UNIQUE(player_id, file_sha));
-       CREATE TABLE bests(level INTEGER NOT NULL, physics INTEGER NOT NULL,
-                          player_id TEXT NOT NULL REFERENCES players(id), ticks INTEGER NOT NULL,
-                          ride_id BIGINT NOT NULL REFERENCES rides(id), achieved_at BIGINT NOT NULL,
-                          PRIMARY KEY(level, physics, player_id));
-       CREATE INDEX bests_board ON bests(level, physics, ticks, achieved_at, ride_id);
-       CREATE TABLE rate_counters(key TEXT NOT NULL, window_start BIGINT NOT NULL, count INTEGER NOT NULL,
-                                  PRIMARY KEY(key, window_start));)",
-};
-inline constexpr int SCHEMA_VERSION = static_cast<int>(std::size(MIGRATIONS));
-
-inline constexpr const char* SCHEMA_MIGRATIONS_TABLE =
-    "CREATE TABLE schema_migrations(version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)";
 
 struct Query {
     const char* name;
@@ -62,24 +37,29 @@ inline constexpr Query QUERIES[] = {
      "INSERT INTO bests(level, physics, player_id, ticks, ride_id, achieved_at) VALUES($1, $2, $3, $4, $5, $6) "
      "ON CONFLICT(level, physics, player_id) DO UPDATE SET ticks = excluded.ticks, ride_id = excluded.ride_id, "
      "achieved_at = excluded.achieved_at WHERE excluded.ticks < bests.ticks RETURNING ride_id"},
-    {"board_riders", "SELECT COUNT(*) FROM bests WHERE level = $1 AND physics = $2"},
-    {"board_top",
-     "SELECT " FW_PG_ENTRY
-     "WHERE b.level = $1 AND b.physics = $2 ORDER BY b.ticks, b.achieved_at, b.ride_id LIMIT $3"},
-    {"board_you",
-     "SELECT " FW_PG_ENTRY_COLUMNS ", b.achieved_at" FW_PG_ENTRY_FROM "WHERE b.level = $1 AND b.physics = $2 AND b.player_id = $3"},
-    // Those just above and just below an entry in the board's order (ticks, achieved_at, ride_id).
-    {"board_above",
-     "SELECT " FW_PG_ENTRY
-     "WHERE b.level = $1 AND b.physics = $2 AND (b.ticks, b.achieved_at, b.ride_id) < ($3, $4, $5) "
-     "ORDER BY b.ticks DESC, b.achieved_at DESC, b.ride_id DESC LIMIT $6"},
-    {"board_below",
-     "SELECT " FW_PG_ENTRY
-     "WHERE b.level = $1 AND b.physics = $2 AND (b.ticks, b.achieved_at, b.ride_id) > ($3, $4, $5) "
-     "ORDER BY b.ticks, b.achieved_at, b.ride_id LIMIT $6"},
+    // A whole board in one statement: its riders (on every row, and on the one row of an empty
+    // board), then part 0, the top $4; part 1, up to $5 entries just above the player $3 (in
+    // the board's order: ticks, achieved_at, ride_id); part 2, the player's own entry and up to
+    // $5 below it.
+    {"board",
+     "WITH me AS (SELECT ticks, achieved_at, ride_id FROM bests WHERE level = $1 AND physics = $2 AND player_id = $3), "
+     "shown AS ((SELECT 0 AS part, b.player_id, b.ticks, b.achieved_at, b.ride_id FROM bests b "
+     "WHERE b.level = $1 AND b.physics = $2 ORDER BY b.ticks, b.achieved_at, b.ride_id LIMIT $4) "
+     "UNION ALL (SELECT 1, b.player_id, b.ticks, b.achieved_at, b.ride_id FROM bests b, me "
+     "WHERE b.level = $1 AND b.physics = $2 AND (b.ticks, b.achieved_at, b.ride_id) < (me.ticks, me.achieved_at, me.ride_id) "
+     "ORDER BY b.ticks DESC, b.achieved_at DESC, b.ride_id DESC LIMIT $5) "
+     "UNION ALL (SELECT 2, b.player_id, b.ticks, b.achieved_at, b.ride_id FROM bests b, me "
+     "WHERE b.level = $1 AND b.physics = $2 AND (b.ticks, b.achieved_at, b.ride_id) >= (me.ticks, me.achieved_at, me.ride_id) "
+     "ORDER BY b.ticks, b.achieved_at, b.ride_id LIMIT $5 + 1)) "
+     "SELECT c.riders, s.part, "
+     "(SELECT COUNT(*) FROM bests o WHERE o.level = $1 AND o.physics = $2 AND o.ticks < s.ticks) + 1, "
+     "s.player_id, p.name, s.ticks, r.time_ms, s.ride_id "
+     "FROM (SELECT COUNT(*) AS riders FROM bests WHERE level = $1 AND physics = $2) c LEFT JOIN "
+     "(shown s JOIN players p ON p.id = s.player_id JOIN rides r ON r.id = s.ride_id) ON true "
+     "ORDER BY s.part, s.ticks, s.achieved_at, s.ride_id"},
     // Each level's riders and its record (the first of its board), nobody's where nobody rode it.
     {"level_records",
-     "SELECT g.level, (SELECT COUNT(*) FROM bests c WHERE c.level = g.level AND c.physics = $1), "
+     "SELECT g.level, (SELECT COUNT(*) FROM bests c WHERE c.level = g.level AND c.physics = $1), 1, "
      "t.player_id, t.name, t.ticks, t.time_ms, t.ride_id FROM generate_series(1, $2) AS g(level) "
      "LEFT JOIN LATERAL (SELECT b.player_id, p.name, b.ticks, r.time_ms, b.ride_id" FW_PG_ENTRY_FROM
      "WHERE b.level = g.level AND b.physics = $1 ORDER BY b.ticks, b.achieved_at, b.ride_id LIMIT 1) t ON true "
