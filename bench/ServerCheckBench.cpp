@@ -80,7 +80,25 @@ void BM_ServerCheck(benchmark::State& state) {
     state.counters["ticks"] = r.ride.ticks;
 }
 
+// The check on many cores at once, each thread with a rider of its own as each of the server's
+// checkers has: `rides_per_s` is the rate of all threads together, to hold against the one-core
+// rate times the threads.
+void BM_ServerCheckOnThreads(benchmark::State& state) {
+    const std::vector<RecordedRide> rides = recordedRides();
+    fw::RideRider rider(fw::defaultAssetsDir());
+    std::int64_t checked = 0;
+    for (auto _ : state) {
+        for (const RecordedRide& r : rides) {
+            const fw::server::RideVerdict verdict = fw::server::checkRideFile(rider, r.bytes);
+            if (!verdict.ok) state.SkipWithError(verdict.reason.c_str());
+            ++checked;
+        }
+    }
+    state.counters["rides_per_s"] = benchmark::Counter(static_cast<double>(checked), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ServerCheckOnThreads)->Threads(1)->Threads(7)->Threads(14)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_ServerCheckOverBare)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK(BM_ServerCheck)->Arg(1)->Arg(12)->Arg(20)->Unit(benchmark::kMillisecond);

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "server/Store.h"
 
@@ -113,6 +116,9 @@ public:
         exec("PRAGMA journal_mode=WAL");
         exec(durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         exec("PRAGMA foreign_keys=ON");
+        // Checkpoints run on the store's own thread (SqliteStore::keepCheckpointing): run at a
+        // commit, they would stall the writer, and under steady reads the log would only grow.
+        sqlite3_wal_autocheckpoint(m_db, 0);
     }
     ~Connection() {
         for (auto& [sql, stmt] : m_statements) sqlite3_finalize(stmt);
@@ -139,6 +145,8 @@ public:
         }
         return Statement(it->second);
     }
+    /// Copies what the log holds into the database as far as no reader still needs it.
+    void checkpoint() { sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
     std::int64_t changes() { return sqlite3_changes(m_db); }
     std::int64_t lastRowId() { return sqlite3_last_insert_rowid(m_db); }
 
@@ -182,7 +190,20 @@ BoardEntry entryOf(Statement& s) {
 
 class SqliteStore : public Store {
 public:
-    explicit SqliteStore(std::filesystem::path file) : m_file(std::move(file)) { connection(); }
+    explicit SqliteStore(std::filesystem::path file) : m_file(std::move(file)) {
+        connection();
+        m_checkpointer = std::thread([this] { keepCheckpointing(); });
+    }
+    ~SqliteStore() override {
+        {
+            std::lock_guard lock(m_checkpointMutex);
+            m_stopping = true;
+        }
+        m_checkpointWake.notify_one();
+        m_checkpointer.join();
+    }
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
 
     void migrate() override {
         Connection& c = connection();
@@ -232,44 +253,31 @@ public:
         return s.runUnlessConflict();
     }
 
+    /// Rides that arrive while another batch is being committed wait and go in the next one:
+    /// one transaction and one sync for all of them, and each is answered only once its batch
+    /// is on disk.
     KeptRide keepRide(const CheckedRide& ride) override {
-        Connection& c = connection();
-        std::lock_guard writing(m_writeMutex);
-        Transaction t(c);
-        KeptRide kept;
-        const std::int64_t now = nowMs();
-        {
-            Statement s = c.prepared(
-                "INSERT INTO rides(player_id, level, physics, ticks, time_ms, file_sha, file, created_at) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(player_id, file_sha) DO NOTHING");
-            s.bind(1, ride.playerId).bind(2, ride.level).bind(3, ride.physics).bind(4, ride.ticks);
-            s.bind(5, ride.timeMs).bind(6, ride.fileSha).bindBlob(7, ride.file).bind(8, now);
-            s.step();
+        PendingRide pending;
+        pending.ride = &ride;
+        std::unique_lock queue(m_queueMutex);
+        m_queue.push_back(&pending);
+        while (!pending.done) {
+            if (m_committing) {
+                m_batchDone.wait(queue);
+                continue;
+            }
+            m_committing = true;
+            std::vector<PendingRide*> batch;
+            batch.swap(m_queue);
+            queue.unlock();
+            commitBatch(batch);
+            queue.lock();
+            m_committing = false;
+            for (PendingRide* p : batch) p->done = true;
+            m_batchDone.notify_all();
         }
-        if (c.changes() == 0) {
-            kept.duplicate = true;
-            Statement s = c.prepared(
-                "SELECT r.id, COALESCE(b.ride_id = r.id, 0) FROM rides r LEFT JOIN bests b ON b.level = r.level "
-                "AND b.physics = r.physics AND b.player_id = r.player_id WHERE r.player_id = ? AND r.file_sha = ?");
-            s.bind(1, ride.playerId).bind(2, ride.fileSha);
-            if (!s.step()) throw StoreUnavailable("SQLite: a kept ride is missing");
-            kept.rideId = s.integer(0);
-            kept.best = s.integer(1) != 0;
-            return kept;
-        }
-        kept.rideId = c.lastRowId();
-        {
-            Statement s = c.prepared(
-                "INSERT INTO bests(level, physics, player_id, ticks, ride_id, achieved_at) VALUES(?, ?, ?, ?, ?, ?) "
-                "ON CONFLICT(level, physics, player_id) DO UPDATE SET ticks = excluded.ticks, "
-                "ride_id = excluded.ride_id, achieved_at = excluded.achieved_at WHERE excluded.ticks < bests.ticks");
-            s.bind(1, ride.level).bind(2, ride.physics).bind(3, ride.playerId).bind(4, ride.ticks);
-            s.bind(5, kept.rideId).bind(6, now);
-            s.step();
-        }
-        kept.best = c.changes() > 0;
-        t.commit();
-        return kept;
+        if (pending.failure) std::rethrow_exception(pending.failure);
+        return pending.kept;
     }
 
     Board board(int physics, int level, const std::optional<std::string>& playerId, int topCount,
@@ -376,6 +384,73 @@ public:
     }
 
 private:
+    struct PendingRide {
+        const CheckedRide* ride = nullptr;
+        KeptRide kept;
+        std::exception_ptr failure;
+        bool done = false;
+    };
+
+    void commitBatch(const std::vector<PendingRide*>& batch) {
+        try {
+            Connection& c = connection();
+            std::lock_guard writing(m_writeMutex);
+            Transaction t(c);
+            for (PendingRide* p : batch) {
+                // A ride that fails alone leaves the others of its batch as they were.
+                c.exec("SAVEPOINT ride");
+                try {
+                    p->kept = keepOne(c, *p->ride);
+                    c.exec("RELEASE ride");
+                } catch (const StoreUnavailable&) {
+                    p->failure = std::current_exception();
+                    c.exec("ROLLBACK TO ride");
+                    c.exec("RELEASE ride");
+                }
+            }
+            t.commit();
+        } catch (const StoreUnavailable&) {
+            for (PendingRide* p : batch)
+                if (!p->failure) p->failure = std::current_exception();
+        }
+    }
+
+    static KeptRide keepOne(Connection& c, const CheckedRide& ride) {
+        KeptRide kept;
+        const std::int64_t now = nowMs();
+        {
+            Statement s = c.prepared(
+                "INSERT INTO rides(player_id, level, physics, ticks, time_ms, file_sha, file, created_at) "
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(player_id, file_sha) DO NOTHING");
+            s.bind(1, ride.playerId).bind(2, ride.level).bind(3, ride.physics).bind(4, ride.ticks);
+            s.bind(5, ride.timeMs).bind(6, ride.fileSha).bindBlob(7, ride.file).bind(8, now);
+            s.step();
+        }
+        if (c.changes() == 0) {
+            kept.duplicate = true;
+            Statement s = c.prepared(
+                "SELECT r.id, COALESCE(b.ride_id = r.id, 0) FROM rides r LEFT JOIN bests b ON b.level = r.level "
+                "AND b.physics = r.physics AND b.player_id = r.player_id WHERE r.player_id = ? AND r.file_sha = ?");
+            s.bind(1, ride.playerId).bind(2, ride.fileSha);
+            if (!s.step()) throw StoreUnavailable("SQLite: a kept ride is missing");
+            kept.rideId = s.integer(0);
+            kept.best = s.integer(1) != 0;
+            return kept;
+        }
+        kept.rideId = c.lastRowId();
+        {
+            Statement s = c.prepared(
+                "INSERT INTO bests(level, physics, player_id, ticks, ride_id, achieved_at) VALUES(?, ?, ?, ?, ?, ?) "
+                "ON CONFLICT(level, physics, player_id) DO UPDATE SET ticks = excluded.ticks, "
+                "ride_id = excluded.ride_id, achieved_at = excluded.achieved_at WHERE excluded.ticks < bests.ticks");
+            s.bind(1, ride.level).bind(2, ride.physics).bind(3, ride.playerId).bind(4, ride.ticks);
+            s.bind(5, kept.rideId).bind(6, now);
+            s.step();
+        }
+        kept.best = c.changes() > 0;
+        return kept;
+    }
+
     static std::int64_t riders(Connection& c, int physics, int level) {
         Statement s = c.prepared("SELECT COUNT(*) FROM bests WHERE level = ? AND physics = ?");
         s.bind(1, level).bind(2, physics);
@@ -384,6 +459,23 @@ private:
     }
 
     using Connections = std::map<std::thread::id, std::unique_ptr<Connection>>;
+
+    /// A few times a second the log is copied into the database, away from every request, so
+    /// that it starts over whenever the readers let it and a commit never waits for a copy.
+    void keepCheckpointing() {
+        try {
+            Connection c(m_file, true);
+            std::unique_lock lock(m_checkpointMutex);
+            while (!m_checkpointWake.wait_for(lock, std::chrono::milliseconds(200), [&] { return m_stopping; })) {
+                lock.unlock();
+                c.checkpoint();
+                lock.lock();
+            }
+            c.checkpoint();
+        } catch (const StoreUnavailable&) {
+            // The store's own calls say what is wrong with the database.
+        }
+    }
 
     Connection& connection() { return connection(m_connections, true); }
     Connection& connection(Connections& connections, bool durable) {
@@ -401,11 +493,27 @@ private:
     Connections m_connections;
     Connections m_counterConnections;
     std::atomic<std::uint64_t> m_counted{0};
+    std::mutex m_queueMutex;
+    std::condition_variable m_batchDone;
+    std::vector<PendingRide*> m_queue;
+    bool m_committing = false;
+    std::mutex m_checkpointMutex;
+    std::condition_variable m_checkpointWake;
+    bool m_stopping = false;
+    std::thread m_checkpointer;
 };
 
 }  // namespace
 
 std::unique_ptr<Store> openSqliteStore(const std::filesystem::path& file) {
+    // SQLite counts its memory behind one lock that every allocation of every connection takes:
+    // with hundreds of workers that lock is the whole server's bottleneck, and nothing reads
+    // the counts. It can only be turned off before SQLite starts.
+    static std::once_flag configured;
+    std::call_once(configured, [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_initialize();
+    });
     auto store = std::make_unique<SqliteStore>(file);
     return store;
 }

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # run-load.sh [--db sqlite|postgresql] [--seconds 60] [--clients 200] [--players 300] [--build DIR]
-#             [--only boards|rides]
+#             [--only boards|rides | --paced]
 #
 # A bounded load run of the records server: a built frostwheel-server (nothing is built here; the
 # build folder is --build, or $FROSTWHEEL_BUILD, or ./build) on a fresh database (a SQLite file,
 # or a temporary PostgreSQL 15 cluster made by tests/server/with-postgres.sh), a few hundred
 # players made through the API (each with one ride kept), then two wrk runs at once for the
 # given time: half the clients read boards, half submit the recorded winning rides as those
-# players (--only: all clients do the one kind, to tell what each costs alone). Prints one
+# players (--only: all clients do the one kind, to tell what each costs alone). --paced: every
+# client plays as a game does instead (frostwheel-loadclient: a ride, then its level's board,
+# and every fourth time the records), so the reads come at the pace of the races. Prints one
 # summary.
 set -euo pipefail
 
@@ -23,11 +25,12 @@ while [ $# -gt 0 ]; do
     --players) PLAYERS_N=${2:?}; shift 2 ;;
     --build) BUILD=${2:?}; shift 2 ;;
     --only) ONLY=${2:?}; shift 2 ;;
+    --paced) ONLY=paced; shift ;;
     -h | --help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run-load.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
     esac
 done
-case "$ONLY" in "" | boards | rides) ;; *) echo "run-load.sh: --only is boards or rides, not '$ONLY'" >&2; exit 2 ;; esac
+case "$ONLY" in "" | boards | rides | paced) ;; *) echo "run-load.sh: --only is boards or rides, not '$ONLY'" >&2; exit 2 ;; esac
 case "$DB" in sqlite | postgresql) ;; *) echo "run-load.sh: --db is sqlite or postgresql, not '$DB'" >&2; exit 2 ;; esac
 for n in "$SECONDS_" "$CLIENTS" "$PLAYERS_N"; do
     [[ "$n" =~ ^[1-9][0-9]*$ ]] || { echo "run-load.sh: '$n' is not a positive whole number" >&2; exit 2; }
@@ -102,6 +105,25 @@ with ThreadPoolExecutor(16) as pool:
     for line in pool.map(make, range(count)):
         print(line)
 PY
+
+if [ "$ONLY" = paced ]; then
+    "$BUILD/frostwheel-loadclient" "$URL" "$WORK/players" "$ROOT/tests/replays" "$CLIENTS" "$SECONDS_" >"$WORK/paced"
+    paced() { sed -n "s/^@$1 //p" "$WORK/paced"; }
+    pms() { awk -v us="$(paced "$1")" 'BEGIN { printf "%.2f", us / 1000 }'; }
+    cat <<SUMMARY
+load run: $DB, ${SECONDS_} s, $CLIENTS clients each sending a ride, then reading its board (and every fourth time the records), $PLAYERS_N players
+server: $(nproc) cores, $(( $(nproc) > 1 ? $(nproc) - 1 : 1 )) checkers, 256 HTTP threads, no rate limits
+submissions a second:   $(paced rides_per_s)
+submission p50 / p99:   $(pms rides_p50_us) ms / $(pms rides_p99_us) ms
+board reads a second:   $(paced boards_per_s)
+board read p50 / p99:   $(pms boards_p50_us) ms / $(pms boards_p99_us) ms
+records reads a second: $(paced records_per_s)
+records p50 / p99:      $(pms records_p50_us) ms / $(pms records_p99_us) ms
+non-2xx answers:        $(( $(paced rides_non2xx) + $(paced boards_non2xx) + $(paced records_non2xx) ))
+failed requests:        $(( $(paced rides_errors) + $(paced boards_errors) + $(paced records_errors) ))
+SUMMARY
+    exit 0
+fi
 
 export LOAD_DIR="$HERE" PLAYERS="$WORK/players" REPLAYS="$ROOT/tests/replays" LEVELS=20
 # Each kind's clients, and one wrk of each kind that has any.
