@@ -92,7 +92,9 @@ void Main::showTileRecords(Clip& selectScreen) {
 void Main::onRecordRide(Clip* control, bool race) {
     auto at = rideScreenOf(control);
     if (!at || !m_records->record(at->second)) return;
-    const auto [from, level] = *at;
+    // Named copies, not a structured binding: the page's compiler cannot capture those.
+    const WatchOrigin from = at->first;
+    const int level = at->second;
     const std::uint64_t ask = ++m_recordAsks;
     std::weak_ptr<Clip> screen = control->parent()->weak_from_this();
     m_records->fetchRecordRide(level, [this, ask, screen, from, level, race](std::optional<std::string> bytes) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/Schema.h"
 #include "server/Store.h"
 
 // The SQLite store: one file in WAL mode, every commit synced (synchronous=FULL) so a ride that
@@ -26,23 +27,6 @@ std::int64_t nowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-/// The migrations, in order: version N is MIGRATIONS[N - 1]. The PostgreSQL store keeps the same.
-const char* const MIGRATIONS[] = {
-    R"(CREATE TABLE players(id TEXT PRIMARY KEY, name TEXT NOT NULL, name_key TEXT NOT NULL UNIQUE,
-                            secret_hash TEXT NOT NULL, created_at BIGINT NOT NULL);
-       CREATE TABLE rides(id INTEGER PRIMARY KEY, player_id TEXT NOT NULL REFERENCES players(id),
-                          level INTEGER NOT NULL, physics INTEGER NOT NULL, ticks INTEGER NOT NULL,
-                          time_ms BIGINT NOT NULL, file_sha TEXT NOT NULL, file BLOB NOT NULL,
-                          created_at BIGINT NOT NULL, UNIQUE(player_id, file_sha));
-       CREATE TABLE bests(level INTEGER NOT NULL, physics INTEGER NOT NULL,
-                          player_id TEXT NOT NULL REFERENCES players(id), ticks INTEGER NOT NULL,
-                          ride_id BIGINT NOT NULL REFERENCES rides(id), achieved_at BIGINT NOT NULL,
-                          PRIMARY KEY(level, physics, player_id));
-       CREATE INDEX bests_board ON bests(level, physics, ticks, achieved_at, ride_id);
-       CREATE TABLE rate_counters(key TEXT NOT NULL, window_start BIGINT NOT NULL, count INTEGER NOT NULL,
-                                  PRIMARY KEY(key, window_start));)",
-};
-constexpr int SCHEMA_VERSION = static_cast<int>(std::size(MIGRATIONS));
 
 /// The rank of a best among its board: 1 + the bests with fewer ticks.
 constexpr const char* ENTRY_COLUMNS =
@@ -217,7 +201,7 @@ public:
                 applied = s.step();
             }
             if (applied) continue;
-            c.exec(MIGRATIONS[version - 1]);
+            c.exec(schemaMigration(version, SqlDialect::Sqlite).c_str());
             c.prepared("INSERT INTO schema_migrations(version, applied_at) VALUES(?, ?)")
                 .bind(1, version)
                 .bind(2, nowMs())

@@ -604,6 +604,9 @@ shot exit`, await p.progress());
   allowNetworkFailures = false;
 
   check((await page.evaluate(() => window.__opened.length)) === 0, `${view.name}: no other address was opened`);
+  const recordsAnswers = server.answers.filter((a) => a.path.startsWith('/api/v1/records')).map((a) => a.status);
+  check(recordsAnswers.length > 0 && recordsAnswers.every((s) => s === 200),
+        `${view.name}: the page asked the records server for the records and was answered (${recordsAnswers.join(' ')})`);
   check(errors.length === 0, `${view.name}: no console errors but the deliberate network failures` +
         (errors.length ? ': ' + errors.slice(0, 5).join(' | ') : ''));
   await context.close();
@@ -622,7 +625,7 @@ shot exit`, await p.progress());
   } catch (e) {
     check(false, 'rides: the ride check ran in both builds (' + (e && e.message ? e.message : e) + ')');
   }
-  const server = await startServer(pageDir, promoDir);
+  const server = await startServer(pageDir, promoDir, path.join(path.dirname(sim), 'server', 'frostwheel-server'));
   const args = ['--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required', '--mute-audio'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
