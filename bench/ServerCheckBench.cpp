@@ -80,9 +80,11 @@ void BM_ServerCheck(benchmark::State& state) {
     state.counters["ticks"] = r.ride.ticks;
 }
 
-// The check on many cores at once, each thread with a rider of its own as each of the server's
-// checkers has: `rides_per_s` is the rate of all threads together, to hold against the one-core
-// rate times the threads.
+// The check on many cores at once in one process, each thread with a rider of its own:
+// `rides_per_s` is the rate of all threads together. It stays well below the one-core rate times
+// the threads, because the physics library's collision tests all write the same few global
+// counters; that is why the server's checkers are processes (server/RiderPool.cpp), and the load
+// run shows what they reach.
 void BM_ServerCheckOnThreads(benchmark::State& state) {
     const std::vector<RecordedRide> rides = recordedRides();
     fw::RideRider rider(fw::defaultAssetsDir());

@@ -1,7 +1,8 @@
 #pragma once
-// The server's checkers: a fixed number of threads, each with a whole headless game of its own
-// (a RideRider) that rides one submitted ride at a time. An HTTP worker hands its ride to a free
-// checker and waits for the verdict; when none comes free in time the ride is not checked.
+// The server's checkers: a fixed number of processes forked from the server, each with a whole
+// headless game of its own (a RideRider) that rides one submitted ride at a time. An HTTP worker
+// hands its ride to a free checker and waits for the verdict; when none comes free in time the
+// ride is not checked. Make the pool before the process starts threads of its own.
 
 #include <atomic>
 #include <chrono>
@@ -20,7 +21,7 @@ namespace fw::server {
 class RiderPool {
 public:
     /// Starts `count` checkers on `assetsDir` at the nice increment `niceness` (0: as the
-    /// process) and returns once each has its game at the title. Throws std::runtime_error
+    /// process) and returns once each has its game at the title. A checker ends with the server. Throws std::runtime_error
     /// naming the problem when a game cannot be made.
     RiderPool(const std::filesystem::path& assetsDir, int count, int niceness);
     ~RiderPool();
@@ -43,6 +44,8 @@ private:
     std::condition_variable m_freed;
     std::vector<Checker*> m_idle;
     std::atomic<int> m_levelCount{0};
+    /// Checkers that ended and left the pool.
+    std::atomic<int> m_lost{0};
 };
 
 }  // namespace fw::server

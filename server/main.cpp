@@ -45,14 +45,7 @@ int serve(const ServerOptions& o) {
         logFailure("the data folder " + o.dataDir.string() + " cannot be made: " + ec.message());
         return 1;
     }
-    std::unique_ptr<Store> store;
-    try {
-        store = openStore(o.db, o.dataDir);
-        store->migrate();
-    } catch (const StoreUnavailable& e) {
-        logFailure(std::string("the database cannot be opened: ") + e.what());
-        return 1;
-    }
+    // The checkers are forked first, while the server has no other threads.
     std::unique_ptr<RiderPool> riders;
     try {
         riders = std::make_unique<RiderPool>(o.assetsDir, o.checkers, CHECKER_NICENESS);
@@ -61,6 +54,14 @@ int serve(const ServerOptions& o) {
         return 1;
     }
 
+    std::unique_ptr<Store> store;
+    try {
+        store = openStore(o.db, o.dataDir);
+        store->migrate();
+    } catch (const StoreUnavailable& e) {
+        logFailure(std::string("the database cannot be opened: ") + e.what());
+        return 1;
+    }
     httplib::Server http;
     configureHttp(http, o.threads);
     RecordsApi api(*store, *riders, {o.rateLimits, riders->levelCount()});

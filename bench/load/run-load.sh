@@ -107,12 +107,17 @@ with ThreadPoolExecutor(16) as pool:
 PY
 
 if [ "$ONLY" = paced ]; then
-    "$BUILD/frostwheel-loadclient" "$URL" "$WORK/players" "$ROOT/tests/replays" "$CLIENTS" "$SECONDS_" >"$WORK/paced"
+    # The clients stand in for players on other machines: they keep to the one core the checks
+    # leave (the last), so what they take is not taken from the checkers.
+    pin=()
+    command -v taskset >/dev/null && [ "$CORES" -gt 1 ] && pin=(taskset -c "$((CORES - 1))")
+    "${pin[@]}" "$BUILD/frostwheel-loadclient" "$URL" "$WORK/players" "$ROOT/tests/replays" "$CLIENTS" "$SECONDS_" \
+        >"$WORK/paced"
     paced() { sed -n "s/^@$1 //p" "$WORK/paced"; }
     pms() { awk -v us="$(paced "$1")" 'BEGIN { printf "%.2f", us / 1000 }'; }
     cat <<SUMMARY
 load run: $DB, ${SECONDS_} s, $CLIENTS clients each sending a ride, then reading its board (and every fourth time the records), $PLAYERS_N players
-server: $(nproc) cores, $(( $(nproc) > 1 ? $(nproc) - 1 : 1 )) checkers, 256 HTTP threads, no rate limits
+server: $CORES cores, $CHECKERS checkers, 256 HTTP threads, no rate limits; the clients on ${pin[*]:-every core}
 submissions a second:   $(paced rides_per_s)
 submission p50 / p99:   $(pms rides_p50_us) ms / $(pms rides_p99_us) ms
 board reads a second:   $(paced boards_per_s)
