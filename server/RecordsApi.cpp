@@ -193,7 +193,8 @@ void RecordsApi::submitRide(const Request& req, Response& res) {
     }
     const std::optional<RideVerdict> verdict = m_riders.check(req.body, CHECKER_WAIT);
     if (!verdict) {
-        logFailure("every checker stayed busy; a ride was answered 503");
+        logFailure(m_riders.alive() > 0 ? "every checker stayed busy; a ride was answered 503"
+                                        : "no checker is left; a ride was answered 503");
         refuse(res, 503, "unavailable", "every checker is busy; try again later");
         return;
     }
@@ -284,8 +285,24 @@ void RecordsApi::bests(const Request& req, Response& res) {
     replyJson(res, 200, {{"id", player->id}, {"name", player->name}, {"bests", list}});
 }
 
+bool RecordsApi::bodyAcceptable(const Request& req, Response& res) {
+    // The library caps a body by its Content-Length only: a chunked body would be read whole
+    // into memory before any handler ran, and a compressed one is unpacked in memory. The
+    // game's clients always say the length and never compress.
+    if (req.has_header("Transfer-Encoding")) {
+        refuse(res, 411, "length-required", "a body must give its length (Content-Length), not come in chunks");
+        return false;
+    }
+    const std::string encoding = req.get_header_value("Content-Encoding");
+    if (!encoding.empty() && encoding != "identity") {
+        refuse(res, 415, "bad-type", "a body is not taken compressed");
+        return false;
+    }
+    return true;
+}
+
 void RecordsApi::health(const Request&, Response& res) {
-    if (m_store.healthy())
+    if (m_store.healthy() && m_riders.alive() > 0)
         replyJson(res, 200, {{"ok", true}});
     else
         refuse(res, 503, "unavailable", "the records' database does not answer");

@@ -25,6 +25,9 @@ public:
     void route(httplib::Server& server);
     /// Counts the request against its address's limit; false when it was answered 429.
     bool admit(const httplib::Request& req, httplib::Response& res);
+    /// Refuses, before its body is read, a request whose body comes in chunks (411) or
+    /// compressed (415): neither would be held to the body caps while it is read.
+    bool bodyAcceptable(const httplib::Request& req, httplib::Response& res);
 
 private:
     void createPlayer(const httplib::Request& req, httplib::Response& res);

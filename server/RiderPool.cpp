@@ -93,6 +93,10 @@ bool readVerdict(int fd, RideVerdict& v) {
 [[noreturn]] void runChecker(int fd, const std::filesystem::path& assetsDir, int niceness) {
     // A checker never outlives its server, however the server ends.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A stop sent to the whole process group (Ctrl-C, a service manager) is the server's to
+    // act on: it lets the rides being checked finish, then ends its checkers.
+    signal(SIGTERM, SIG_IGN);
+    signal(SIGINT, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     pthread_sigmask(SIG_SETMASK, &none, nullptr);
@@ -183,10 +187,12 @@ RiderPool::~RiderPool() { stopAll(); }
 void RiderPool::stopAll() {
     // A closed socket ends a checker's loop; the kill is for one busy with a ride.
     for (auto& c : m_checkers) {
+        if (c->pid < 0) continue;  // ended and reaped already
         ::close(c->fd);
         ::kill(c->pid, SIGKILL);
     }
-    for (auto& c : m_checkers) ::waitpid(c->pid, nullptr, 0);
+    for (auto& c : m_checkers)
+        if (c->pid >= 0) ::waitpid(c->pid, nullptr, 0);
     m_checkers.clear();
 }
 
@@ -194,7 +200,9 @@ std::optional<RideVerdict> RiderPool::check(std::string_view bytes, std::chrono:
     Checker* checker = nullptr;
     {
         std::unique_lock lock(m_mutex);
-        if (!m_freed.wait_for(lock, wait, [&] { return !m_idle.empty(); })) return std::nullopt;
+        // With every checker gone nothing will come free: no wait.
+        if (!m_freed.wait_for(lock, wait, [&] { return !m_idle.empty() || alive() == 0; }) || m_idle.empty())
+            return std::nullopt;
         checker = m_idle.back();
         m_idle.pop_back();
     }
@@ -204,6 +212,11 @@ std::optional<RideVerdict> RiderPool::check(std::string_view bytes, std::chrono:
     if (!answered) {
         // The checker is gone (it cannot be made again in a server with threads): it leaves the
         // pool, and this ride is answered as when no checker is free.
+        ::kill(checker->pid, SIGKILL);
+        ::waitpid(checker->pid, nullptr, 0);
+        ::close(checker->fd);
+        checker->pid = -1;
+        checker->fd = -1;
         logFailure("a checker ended; " + std::to_string(m_checkers.size() - ++m_lost) + " are left");
         m_freed.notify_one();
         return std::nullopt;

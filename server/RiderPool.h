@@ -32,6 +32,8 @@ public:
     std::optional<RideVerdict> check(std::string_view bytes, std::chrono::milliseconds wait);
 
     int size() const { return static_cast<int>(m_checkers.size()); }
+    /// The checkers still riding (one that ended has left the pool).
+    int alive() const { return size() - m_lost; }
     /// The number of levels the checkers' game has.
     int levelCount() const { return m_levelCount; }
 

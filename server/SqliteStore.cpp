@@ -393,7 +393,7 @@ private:
                 }
             }
             t.commit();
-        } catch (const StoreUnavailable&) {
+        } catch (...) {
             for (PendingRide* p : batch)
                 if (!p->failure) p->failure = std::current_exception();
         }

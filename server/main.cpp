@@ -2,6 +2,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -66,7 +68,9 @@ int serve(const ServerOptions& o) {
     configureHttp(http, o.threads);
     RecordsApi api(*store, *riders, {o.rateLimits, riders->levelCount()});
     http.set_pre_routing_handler([&api](const httplib::Request& req, httplib::Response& res) {
-        if (req.path.rfind("/api/", 0) == 0 && !api.admit(req, res)) return httplib::Server::HandlerResponse::Handled;
+        if (!api.bodyAcceptable(req, res)) return httplib::Server::HandlerResponse::Handled;
+        if (req.path.rfind("/api/", 0) == 0 && req.path != "/api/v1/health" && !api.admit(req, res))
+            return httplib::Server::HandlerResponse::Handled;
         return httplib::Server::HandlerResponse::Unhandled;
     });
     api.route(http);
@@ -80,9 +84,12 @@ int serve(const ServerOptions& o) {
     StaticFolders folders{o.assetsDir / "promo/reclm", o.assetsDir / "promo/pictures", o.pageDir, address};
     routeStaticFiles(http, folders);
 
-    std::thread signals([&http, stopping] {
+    std::atomic<bool> listenEnded{false};
+    std::thread signals([&http, &listenEnded, stopping] {
         int signal = 0;
         sigwait(&stopping, &signal);
+        // A stop that comes before the server has begun listening would be lost: it waits for it.
+        while (!http.is_running() && !listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         http.stop();
     });
     logInfo("started: physics " + std::to_string(fw::PHYSICS_VERSION) + ", " + databaseKind(o.db, o.dataDir) +
@@ -91,6 +98,7 @@ int serve(const ServerOptions& o) {
     std::printf("frostwheel-server: listening on http://%s\n", address.c_str());
     std::fflush(stdout);
     const bool listened = http.listen_after_bind();
+    listenEnded = true;
     // A stop for another reason than a signal lets the signal thread go too.
     pthread_kill(signals.native_handle(), SIGTERM);
     signals.join();

@@ -21,7 +21,8 @@ SessionPool::Lease::~Lease() { m_pool.giveBack(std::move(m_connection), m_lost);
 SessionPool::Lease SessionPool::take() {
     {
         std::unique_lock lock(m_mutex);
-        m_returned.wait(lock, [&] { return !m_idle.empty() || m_open < m_capacity; });
+        if (!m_returned.wait_for(lock, std::chrono::seconds(10), [&] { return !m_idle.empty() || m_open < m_capacity; }))
+            throw StoreUnavailable("PostgreSQL: no session came free in 10 s");
         if (!m_idle.empty()) {
             auto connection = std::move(m_idle.back());
             m_idle.pop_back();
@@ -40,6 +41,8 @@ SessionPool::Lease SessionPool::take() {
 std::unique_ptr<pqxx::connection> SessionPool::connect() const {
     try {
         auto connection = std::make_unique<pqxx::connection>(m_url);
+        // A stalled database answers 503 in seconds rather than holding a worker for ever.
+        pqxx::nontransaction(*connection).exec("SET statement_timeout = 10000; SET lock_timeout = 5000");
         for (const Query& q : QUERIES) connection->prepare(q.name, q.sql);
         return connection;
     } catch (const pqxx::broken_connection& e) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <sstream>
 
 #include "tests/server/RawHttp.h"
 #include "tests/server/RideFiles.h"
@@ -49,6 +54,62 @@ TEST(ServerHttp, HalfARequestIsTimedOut) {
     EXPECT_EQ(headersOnly.received.find("\"ok\""), std::string::npos);
     // And it still serves the next.
     EXPECT_EQ(f.getJson("/api/v1/health")["ok"], true);
+}
+
+TEST(ServerHttp, BodiesInChunksOrCompressedAreRefusedUnread) {
+    ServerFixture f;
+    // Neither would be held to the body caps while it is read: each is refused on its headers.
+    const std::pair<std::string, std::string> cases[] = {
+        {"Transfer-Encoding: chunked\r\n", "HTTP/1.1 411"},
+        {"Content-Encoding: gzip\r\nContent-Length: 4\r\n", "HTTP/1.1 415"},
+    };
+    for (const auto& [headers, status] : cases) {
+        const RawExchange r = rawExchange(f.server().port(), "POST /api/v1/rides HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                             "Connection: close\r\nContent-Type: application/octet-stream\r\n" +
+                                                                 headers + "\r\n1000\r\n");
+        EXPECT_EQ(r.received.rfind(status, 0), 0u) << headers << r.received.substr(0, 80);
+    }
+    EXPECT_EQ(f.getJson("/api/v1/health")["ok"], true);
+}
+
+/// The processes whose parent is `parent`.
+std::vector<int> childrenOf(int parent) {
+    std::vector<int> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        int ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent) children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+TEST(ServerHttp, WithEveryCheckerGoneRidesAndHealthSay503) {
+    ServerFixture f;
+    const TestPlayer ana = f.makePlayer("Ana");
+    ASSERT_EQ(f.submit(ana, recordedRide(1))->status, 201);
+    const std::vector<int> checkers = childrenOf(f.server().pid());
+    ASSERT_FALSE(checkers.empty());
+    for (int pid : checkers) ::kill(pid, SIGKILL);
+    // The first rides find the checkers gone; then none is left to wait for.
+    for (int i = 0; i < static_cast<int>(checkers.size()) + 1; ++i) {
+        auto r = f.submit(ana, recordedRide(2));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 503);
+    }
+    auto health = f.http().Get("/api/v1/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 503);
+    // Boards are read all the same.
+    EXPECT_EQ(f.getJson("/api/v1/levels/1/board")["riders"], 1);
 }
 
 /// The address's request count within one minute goes past its limit.

@@ -22,6 +22,7 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int port() const { return m_port; }
+    int pid() const { return m_pid; }
     bool running() const { return m_pid > 0; }
     /// A client of the server with short timeouts.
     std::unique_ptr<httplib::Client> client() const;
