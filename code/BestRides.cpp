@@ -187,11 +187,14 @@ bool BestRides::keepWin(int level, std::optional<double> clockMs) {
     if (ride->result != RideResult::Win || ride->level != level) return false;
     const double time = static_cast<double>(ride->timeMs());
     if (auto best = m_times.best(level); best && *best <= time) return false;
+    std::string bytes = encodeRide(*ride);
+    // The records' queue takes the ride before it is kept here, so that a kill between the two
+    // writes, or a ride that cannot be kept, still sends it.
+    if (onNewBestRide) onNewBestRide(level, bytes);
     if (auto blob = openRide(level)) {
         // The slower ride is read first: one that cannot be read is set aside rather than
         // written over (and while it cannot be, its store refuses the write).
         readKept(level, *blob, false);
-        std::string bytes = encodeRide(*ride);
         if (blob->write(bytes)) {
             m_kept[level - 1] = {KeptRideState::Ready, *ride, std::move(bytes)};
             m_rideProblem.clear();

@@ -33,6 +33,10 @@ enum class KeptRideState {
 
 class BestRides {
 public:
+    /// Hears each new best's ride file (its level and bytes) as it is taken, before it is kept
+    /// on disk.
+    std::function<void(int level, const std::string& rideBytes)> onNewBestRide;
+
     using BlobOpener = std::function<std::unique_ptr<BlobStore>(const std::string& recordName)>;
 
     /// Opens the best times of levels 1 to `levels` from `bestsStore`. Best rides are kept as

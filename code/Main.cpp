@@ -42,6 +42,11 @@ Main::Main(Platform& platform, MainShared& shared, RideShadows shadows)
                                                 m_platform.openBlob);
     // Its waits (a retry after no answer, a 429's Retry-After) run on the game's clock.
     m_records->useClock(&m_platform.clock);
+    // Every new best's ride is queued for the records server as it is taken.
+    m_bestRides->onNewBestRide = [this](int level, const std::string& bytes) {
+        m_records->bestKept(level, bytes);
+        m_nameAsked = false;
+    };
 
     m_root = Clip::create("root");
     m_platform.stage.root().addChild(m_root);

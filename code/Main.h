@@ -344,7 +344,6 @@ private:
     /// A results screen opened for `level`: its records are asked for again.
     void askRecordsFor(int level);
     /// A new best of `level` was kept: its ride file goes to the records server.
-    void sendKeptBest(int level);
     void showRecordsOn(Clip& screen, int level, const char* lineName, const std::string& line);
     void layTileRecords(Clip& selectScreen);
     void showTileRecords(Clip& selectScreen);

@@ -40,17 +40,6 @@ void Main::askRecordsFor(int level) {
     updateRecords();
 }
 
-void Main::sendKeptBest(int level) {
-    // Only the ride this win kept goes: a best the clock counted (a ride over ten minutes) kept
-    // none, and the slower ride still on file is no longer the best.
-    const Ride* kept = m_bestRides->keptRide(level);
-    const auto& last = m_bestRides->lastRide();
-    auto bytes = m_bestRides->keptRideBytes(level);
-    if (!kept || !last || !bytes || kept->ticks != last->ticks) return;
-    m_records->bestKept(level, *bytes);
-    m_nameAsked = false;
-}
-
 void Main::showRecordsOn(Clip& screen, int level, const char* lineName, const std::string& line) {
     if (lineName)
         if (auto t = screen.child(lineName)) setTextIfChanged(*t, line);

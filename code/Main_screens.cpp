@@ -65,7 +65,6 @@ void Main::showResults() {
         // count; the screen shows the race's own clock as ever.
         m_shownResults = {level, raceState.gameTime, m_bestRides->lastRideMs(),
                           m_bestRides->keepWin(level, raceState.gameTime)};
-        if (m_shownResults.newBest) sendKeptBest(level);
         if (s.currentLevel == totalLevels && !progress.done) {
             showCongratulations(m_shownResults);
             s.currentLevel = 1;

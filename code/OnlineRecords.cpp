@@ -91,6 +91,13 @@ struct OnlineRecords::State {
     bool unreachable = false;  ///< the last request found no server to answer it
     double retryAt = 0;
     double retryDelay = FIRST_RETRY_MS;
+    /// A 429's Retry-After: unlike the waits after no answer, the game's own asking does not
+    /// cut it short.
+    double notBefore = 0;
+    /// A write of the identity or the queue that failed, tried again now and then: no ride
+    /// goes under an identity that a restart would not find.
+    bool identityUnsaved = false, outboxUnsaved = false;
+    double saveRetryAt = 0;
 
     Heard records = Heard::Unasked;
     bool recordsWanted = false;
@@ -162,16 +169,22 @@ void OnlineRecords::State::loadOutbox() {
 void OnlineRecords::State::keepOutbox() {
     if (!outboxStore) return;
     const bool kept = outbox.empty() ? outboxStore->remove() : outboxStore->write(encodeOutbox(outbox));
-    if (!kept)
+    if (!kept && !outboxUnsaved)
         std::fprintf(stderr, "frostwheel: the rides waiting for the records server are not saved: %s\n",
                      outboxStore->problem().c_str());
+    outboxUnsaved = !kept;
 }
 
 bool OnlineRecords::State::keepIdentity() {
     if (!identityStore || !identity) return false;
-    if (identityStore->write(identityBytes(*identity))) return true;
-    std::fprintf(stderr, "frostwheel: the player %s is not saved: %s\n", identity->id.c_str(),
-                 identityStore->problem().c_str());
+    if (identityStore->write(identityBytes(*identity))) {
+        identityUnsaved = false;
+        return true;
+    }
+    if (!identityUnsaved)
+        std::fprintf(stderr, "frostwheel: the player %s is not saved: %s\n", identity->id.c_str(),
+                     identityStore->problem().c_str());
+    identityUnsaved = true;
     return false;
 }
 
@@ -211,7 +224,7 @@ bool OnlineRecords::State::noteAnswer(const HttpAnswer& answer) {
         char* end = nullptr;
         const double seconds = std::strtod(answer.retryAfter.c_str(), &end);
         const bool number = !answer.retryAfter.empty() && end && *end == '\0' && seconds >= 0;
-        retryAt = now() + std::min(LONGEST_RETRY_AFTER_MS, number ? seconds * 1000 : LONGEST_RETRY_MS);
+        notBefore = now() + std::min(LONGEST_RETRY_AFTER_MS, number ? seconds * 1000 : LONGEST_RETRY_MS);
     }
     return true;
 }
@@ -275,6 +288,9 @@ void OnlineRecords::State::sendRide() {
     request.body = bytes;
     request.contentType = "application/octet-stream";
     request.headers.push_back({"Authorization", authorization()});
+    // The server may wait for a free checker before it rides the ride: an answer is worth the
+    // wait, where a give-up would only send the same ride to be ridden again.
+    request.limits.totalTimeoutS = 40;
     rideInFlight = {level, bytes};
     send(std::move(request), [this, level = level, bytes = bytes](const HttpAnswer& answer) { heardRide(level, bytes, answer); });
 }
@@ -297,9 +313,15 @@ void OnlineRecords::State::heardRide(int level, const std::string& bytes, const 
                 if (riders) levels[level].riders = *riders;
             }
         }
-    } else {
+    } else if (answer.status == 409 || answer.status == 413 || answer.status == 415 || answer.status == 422) {
         std::fprintf(stderr, "frostwheel: the records server refused the ride of level %d (%s); it is not sent again\n",
                      level, refusalText(answer).c_str());
+    } else {
+        // Not an answer of the records API (a redirect, a page that is not there): the ride
+        // stays queued, and goes again after a wait.
+        retryAt = now() + retryDelay;
+        retryDelay = std::min(LONGEST_RETRY_MS, retryDelay * 2);
+        return;
     }
     // A newer best kept meanwhile stays queued: it was not the ride the server answered.
     if (auto it = outbox.find(level); it != outbox.end() && it->second == bytes) {
@@ -404,7 +426,14 @@ void OnlineRecords::update() {
     State& s = *m_state;
     ++s.frames;
     for (auto& call : std::exchange(s.later, {})) call();
-    if (!s.enabled() || s.now() < s.retryAt) return;
+    if (s.identityUnsaved || s.outboxUnsaved) {
+        if (s.now() >= s.saveRetryAt) {
+            s.saveRetryAt = s.now() + FIRST_RETRY_MS;
+            if (s.identityUnsaved) s.keepIdentity();
+            if (s.outboxUnsaved) s.keepOutbox();
+        }
+    }
+    if (!s.enabled() || s.now() < s.retryAt || s.now() < s.notBefore) return;
     // While the server is unreachable, one request at a time finds out when it is back.
     const bool probing = !s.online && !s.inFlight.empty();
     if (probing) return;
@@ -412,7 +441,7 @@ void OnlineRecords::update() {
     if (!s.online && !s.inFlight.empty()) return;
     if (s.recordsWanted && !s.recordsInFlight) s.askRecords();
     if (!s.online && !s.inFlight.empty()) return;
-    if (s.identity && !s.outbox.empty() && !s.rideInFlight && !s.nameInFlight) s.sendRide();
+    if (s.identity && !s.identityUnsaved && !s.outbox.empty() && !s.rideInFlight && !s.nameInFlight) s.sendRide();
     if (!s.online && !s.inFlight.empty()) return;
     if (s.identity)
         for (int level : std::set<int>(s.boardsWanted))

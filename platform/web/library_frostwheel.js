@@ -165,7 +165,10 @@ mergeInto(LibraryManager.library, {
       if (control) control.abort();
       finish(false, 0, null, '', 'timed out after ' + timeoutMs + ' ms');
     }, Math.max(1, timeoutMs));
-    var init = { method: how, headers: {}, redirect: 'follow', credentials: 'same-origin', cache: 'no-store' };
+    // A POST or PUT is never followed elsewhere (a redirect would repeat it as a GET).
+    var follow = how === 'GET' || how === 'HEAD';
+    var init = { method: how, headers: {}, redirect: follow ? 'follow' : 'manual', credentials: 'same-origin',
+                 cache: 'no-store' };
     if (control) init.signal = control.signal;
     lines.split('\n').forEach(function (line) {
       var colon = line.indexOf(':');

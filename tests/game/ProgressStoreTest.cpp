@@ -366,7 +366,10 @@ TEST_P(LostRecords, KeptAsideToldNeverWrittenOver) {
         // Each refused once, though the progress was saved twice.
         const std::string refused =
             ": " + wrong() + "; it cannot be moved aside (permission denied), so it is not written over\n";
-        // The ride is written before the best, which it is the authority for.
+        // The ride is queued for the records server first, then written before the best, which
+        // it is the authority for.
+        expected += "frostwheel: the rides waiting for the records server are not saved: " +
+                    (dir / "FrostwheelOutbox.dat").string() + ": temporary file FrostwheelOutbox.dat.tmp: Permission denied\n";
         expected += "frostwheel: cannot keep the best ride: " + (dir / "FrostwheelRide1.fwr").string() +
                     ": temporary file FrostwheelRide1.fwr.tmp: Permission denied\n";
         expected += "frostwheel: cannot save best times to " + bestsFile.string() + refused;

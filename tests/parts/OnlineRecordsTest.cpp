@@ -103,6 +103,9 @@ TEST(OnlineRecords, EachAnswerToARideLeavesTheQueueAsItShould) {
         {"too many", CannedHttpClient::answer(429, "{\"error\": \"too-many-requests\"}", "30"), 1, true, true},
         {"unknown player", CannedHttpClient::answer(401, "{\"error\": \"unauthorised\"}"), 1, false, true},
         {"database down", CannedHttpClient::answer(503, "{\"error\": \"unavailable\"}"), 1, true, false},
+        // Answers that are not the records API's keep the ride for a later try.
+        {"moved", CannedHttpClient::answer(301, ""), 1, true, true},
+        {"not a records server", CannedHttpClient::answer(404, "<html></html>"), 1, true, true},
         {"unreachable", HttpAnswer{}, 1, true, false},
     };
     for (const Case& c : cases) {
@@ -187,6 +190,24 @@ TEST_F(OnlineRecordsTest, NamingMakesThePlayerThenTheQueueGoesOut) {
     EXPECT_TRUE(made.headers.empty()) << "making a player takes no key";
 }
 
+TEST_F(OnlineRecordsTest, NoRideGoesUnderAPlayerThatIsNotSaved) {
+    http.standingAnswer("/api/v1/rides", CannedHttpClient::answer(201, TAKEN_RIDE));
+    records->bestKept(1, "R1");
+    // Something in the way of the identity's write, as a full disk would be.
+    fs::create_directories(dir / "FrostwheelPlayer.json.tmp" / "in-the-way");
+    http.queueAnswer("/api/v1/players", CannedHttpClient::answer(201, MADE));
+    records->giveName("Ana");
+    frames(6);
+    EXPECT_EQ(records->playerId(), ID);
+    EXPECT_EQ(sentTo("POST", "/api/v1/rides"), 0) << "a restart would not find the player it went under";
+    fs::remove_all(dir / "FrostwheelPlayer.json.tmp");
+    clock.now += 2500;
+    frames(6);
+    EXPECT_NE(file("FrostwheelPlayer.json").find(SECRET), std::string::npos);
+    EXPECT_EQ(sentTo("POST", "/api/v1/rides"), 1);
+    EXPECT_EQ(records->queued(), 0u);
+}
+
 TEST_F(OnlineRecordsTest, ARenameGoesAsThePlayerAndKeepsTheServersSpelling) {
     haveIdentity();
     http.queueAnswer("/api/v1/players/me/name", CannedHttpClient::answer(409, "{\"error\": \"name-taken\"}"));
@@ -262,6 +283,7 @@ TEST_F(OnlineRecordsTest, TooManyRequestsWaitsTheSecondsTheServerGave) {
     records->bestKept(1, "R1");
     frames();
     clock.now = 89000;
+    records->refreshRecords();  // the game's own asking does not cut the wait short
     frames();
     EXPECT_EQ(sentTo("POST", "/api/v1/rides"), 1);
     clock.now = 90000;

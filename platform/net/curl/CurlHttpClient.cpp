@@ -213,6 +213,9 @@ bool CurlHttpClient::Impl::configureRequest(Transfer& t) {
         ok = ok && curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size())) == CURLE_OK;
         ok = ok && curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data()) == CURLE_OK;
     }
+    // A redirect would repeat a POST or PUT as a GET somewhere else: such a request is answered
+    // by its first server, whatever that says.
+    if (r.method != "GET" && r.method != "HEAD") curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     if (r.method == "HEAD") ok = ok && curl_easy_setopt(e, CURLOPT_NOBODY, 1L) == CURLE_OK;
     else if (r.method != "GET" && r.method != "POST")
         ok = ok && curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str()) == CURLE_OK;
