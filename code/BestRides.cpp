@@ -101,10 +101,10 @@ void BestRides::readKept(int level, BlobStore& blob, bool atStartUp) {
         expect.level = level;
         RideReading reading = readRide(*bytes, expect);
         if (reading.ride && reading.ride->result == RideResult::Win) {
-            kept = {KeptRideState::Ready, std::move(reading.ride), std::move(*bytes)};
+            kept = {KeptRideState::Ready, std::move(reading.ride)};
         } else if (reading.problem == RideProblem::OtherPhysics || reading.problem == RideProblem::OtherLevelHash) {
             // Another version's ride stays as it is: neither watched nor taken as the best.
-            kept = {KeptRideState::OtherVersion, std::nullopt, std::move(*bytes)};
+            kept = {KeptRideState::OtherVersion, std::nullopt};
         } else {
             blob.setAsideDamaged(reading.ride ? "not a winning ride" : reading.reason);
         }
@@ -126,11 +126,6 @@ KeptRideState BestRides::keptRideState(int level) const {
 const Ride* BestRides::keptRide(int level) const {
     if (keptRideState(level) != KeptRideState::Ready) return nullptr;
     return &*m_kept[level - 1].ride;
-}
-
-std::optional<std::string> BestRides::keptRideBytes(int level) const {
-    if (keptRideState(level) == KeptRideState::None) return std::nullopt;
-    return m_kept[level - 1].bytes;
 }
 
 void BestRides::startRace(const Bike& bike, int level, Clip& levelContainer, bool withGhost, const Ride* rival) {
@@ -196,7 +191,7 @@ bool BestRides::keepWin(int level, std::optional<double> clockMs) {
         // written over (and while it cannot be, its store refuses the write).
         readKept(level, *blob, false);
         if (blob->write(bytes)) {
-            m_kept[level - 1] = {KeptRideState::Ready, *ride, std::move(bytes)};
+            m_kept[level - 1] = {KeptRideState::Ready, *ride};
             m_rideProblem.clear();
         } else {
             // The slower ride must not outlive a faster best as its authority.

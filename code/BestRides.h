@@ -86,8 +86,6 @@ public:
     /// The level's kept ride and whether it can be watched.
     KeptRideState keptRideState(int level) const;
     const Ride* keptRide(int level) const;
-    /// The kept ride file's bytes as stored (for a download), or nullopt.
-    std::optional<std::string> keptRideBytes(int level) const;
     /// What a ride file is checked against in this game.
     RideExpectations expectations() const;
 
@@ -128,7 +126,6 @@ private:
     struct Kept {
         KeptRideState state = KeptRideState::None;
         std::optional<Ride> ride;
-        std::string bytes;
     };
     std::unique_ptr<BlobStore> openRide(int level) const;
     /// Reads a level's ride file into `m_kept`; a damaged one is set aside and, at start-up, told.

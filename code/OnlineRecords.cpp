@@ -127,6 +127,8 @@ struct OnlineRecords::State {
     void send(HttpRequest request, std::function<void(const HttpAnswer&)> heard);
     /// Whether the answer came: notes that the server answered or did not, and when to try again.
     bool noteAnswer(const HttpAnswer& answer);
+    /// The next try waits, each wait twice the last, up to a minute.
+    void backOff();
     void sendName();
     void sendRide();
     void askRecords();
@@ -215,8 +217,7 @@ bool OnlineRecords::State::noteAnswer(const HttpAnswer& answer) {
     online = answer.answered && answer.status < 500;
     unreachable = !online;
     if (!online) {
-        retryAt = now() + retryDelay;
-        retryDelay = std::min(LONGEST_RETRY_MS, retryDelay * 2);
+        backOff();
         return false;
     }
     retryDelay = FIRST_RETRY_MS;
@@ -227,6 +228,11 @@ bool OnlineRecords::State::noteAnswer(const HttpAnswer& answer) {
         notBefore = now() + std::min(LONGEST_RETRY_AFTER_MS, number ? seconds * 1000 : LONGEST_RETRY_MS);
     }
     return true;
+}
+
+void OnlineRecords::State::backOff() {
+    retryAt = now() + retryDelay;
+    retryDelay = std::min(LONGEST_RETRY_MS, retryDelay * 2);
 }
 
 void OnlineRecords::State::sendName() {
@@ -319,8 +325,7 @@ void OnlineRecords::State::heardRide(int level, const std::string& bytes, const 
     } else {
         // Not an answer of the records API (a redirect, a page that is not there): the ride
         // stays queued, and goes again after a wait.
-        retryAt = now() + retryDelay;
-        retryDelay = std::min(LONGEST_RETRY_MS, retryDelay * 2);
+        backOff();
         return;
     }
     // A newer best kept meanwhile stays queued: it was not the ride the server answered.
@@ -534,12 +539,6 @@ void OnlineRecords::declineName() {
 }
 
 std::size_t OnlineRecords::queued() const { return m_state->outbox.size(); }
-
-std::vector<int> OnlineRecords::queuedLevels() const {
-    std::vector<int> levels;
-    for (const auto& entry : m_state->outbox) levels.push_back(entry.first);
-    return levels;
-}
 
 std::string OnlineRecords::playerId() const { return m_state->identity ? m_state->identity->id : ""; }
 

@@ -99,8 +99,6 @@ public:
     /// not answer; a 429's Retry-After) are measured. Without a clock, each `update` counts as
     /// a thirtieth of a second.
     void useClock(const Clock* clock);
-    /// The levels whose rides wait to be sent, lowest first.
-    std::vector<int> queuedLevels() const;
 
 private:
     struct State;
